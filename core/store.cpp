@@ -1,0 +1,58 @@
+#include "store.h"
+#include "widget.h"
+
+#include <cstring>
+
+uchar PHY_KEY_Value[TABLE_SIZE];
+uchar PHY2_KEY_Value[TABLE_SIZE];
+uchar KeyVale_ModifyFlag[LAYER_COUNT * RECORDS_PER_LAYER];
+
+uchar Cur_KeyBoard_KeyNum[3] = {0, 0, 0};
+uchar KeyBoard_KeyNum[3] = {15, 3, 0};
+uchar Select_PHY_Key_Layer = 0;
+uchar Select_PHY_Key = 0;
+uchar Select_PHY_Key_Mode = 1;
+uchar RGB_LED_Md[LAYER_COUNT] = {0, 0, 0};
+uchar RgbLED_Change_Flag = 0;
+uchar KeyBoard_Connect_Sta = 0;
+uchar Dev_Sta_Ds_Flag = 0;
+hid_device_info *hid_info = nullptr;
+quint16 VID = 0x1189;
+quint16 PID = 0x8840;
+const quint16 PID_GRU[8] = {0x8842, 0x8840, 0x8830, 0x8831, 0x8832, 0x8833, 0x8850, 0x8851};
+QSpinBox *delay_spinBoxes[18] = {};
+
+// Every layer starts with the same 16 key colours (R, G, B).
+#define DEFAULT_LAYER_COLORS \
+    255, 0, 0,    255, 128, 48,  255, 255, 48,  0, 255, 0, \
+    0, 255, 255,  0, 0, 255,     128, 0, 128,   139, 0, 0, \
+    255, 165, 0,  255, 255, 150, 125, 255, 0,   0, 139, 139, \
+    0, 0, 139,    255, 0, 255,   255, 102, 102, 255, 200, 100
+uchar KeyBoard_KeyLed[LAYER_COUNT * 48] = {DEFAULT_LAYER_COLORS, DEFAULT_LAYER_COLORS, DEFAULT_LAYER_COLORS};
+#undef DEFAULT_LAYER_COLORS
+
+void Init_All_PHY_KEY_Value()
+{
+    for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value}) {
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
+                uchar *rec = Key_Record_At(table, layer, r);
+                memset(rec, 0, 64); // byte 64 keeps its value
+                rec[0] = 0xFD;
+                rec[2] = 1;
+                rec[3] = 1;
+            }
+        }
+    }
+}
+
+void Widget::Flag_KeyVale_Modify(uchar layer, uchar key)
+{
+    KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] = 1;
+    qDebug("Modify key value Flag: Layer=%d  Key=%d \n", layer, key);
+}
+
+void Widget::Clean_Modify_KeyVale_flag()
+{
+    memset(KeyVale_ModifyFlag, 0, sizeof KeyVale_ModifyFlag);
+}

@@ -1,0 +1,150 @@
+// The main window. Its methods are spread over the folders of their
+// subsystems: core/ (lifecycle, device link, store, banner, layers),
+// editor/ (selection, writers, captions, pages), layouts/ (keypad drawing).
+#pragma once
+
+#include <QButtonGroup>
+#include <QList>
+#include <QMap>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+struct hid_device_;
+typedef struct hid_device_ hid_device;
+
+class Dialog1;
+class QResizeEvent;
+class QStyle;
+class Ui_Widget;
+
+// A plain base the window carries; its string is never read.
+class HID_Key_Val
+{
+public:
+    QString Key_Val_Txt;
+};
+
+class Widget : public QWidget, public HID_Key_Val
+{
+    Q_OBJECT
+
+public:
+    explicit Widget(QWidget *parent = nullptr);
+    ~Widget() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // core/widget.cpp
+    void InitPara();
+    void GetAllBasicKey(int index);
+
+    // core/keytable.cpp
+    void Fill_Key_Tables();
+    void InitBasic();
+    void InitBasicEn();
+
+    // core/store.cpp
+    void Flag_KeyVale_Modify(uchar layer, uchar key);
+    void Clean_Modify_KeyVale_flag();
+
+    // core/protocol.cpp
+    void Read_KeyBoard_KeyNum();
+    void read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum);
+    void Read_CurKeyBoard_Data();
+    void Read_RgbLed_DataDsp();
+    void HID_write();
+
+    // core/banner.cpp
+    void Display_Opt_Inf();
+    void Display_Dev_Connect();
+    void Display_Dev_Disconnect();
+
+    // editor/writers.cpp
+    void SetBasicKey(int index);
+    void SetFunKey(int index);
+    void SetMulKey(int index);
+    void SetMousePage(int index);
+
+    // editor/captions.cpp
+    void Traversal_Key_Txt(uchar layer);
+    void Dsp_Select_PHY_KeValue();
+    void Dsp_Select_PHY2_KeValue();
+
+    // editor/selection.cpp
+    void PHY_KEY_Sele_Frame(uchar key);
+    void Clear_All_Key_Bkcolor();
+    void Dsp_Cur_PHY_Key_Biankuan();
+
+    // editor/dispatch.cpp
+    void Set_SeleKeyValue(QString label);
+
+    // editor/tabs.cpp
+    void Mouse_Page();
+
+    // editor/delaypage.cpp
+    void Delay_Page_Init();
+    void Dsp_keyVal_To_DelayKey();
+    void Key_Delay_Page_Opt();
+
+    // editor/rgbpage.cpp
+    void Set_Rgb_KeyColor();
+    void SetRgb_Led_Key(int index);
+
+    // editor/procreate.cpp
+    void Procreate_Page();
+
+    // layouts/identify.cpp
+    void Identify_KeyBoard_style();
+
+    // core/widget.cpp
+    void Set_Tab_Style();
+
+    Ui_Widget *ui;
+    QButtonGroup *KeyButton_Group = nullptr;
+    int Lang_Mode;
+    QList<QPushButton *> Editor_Buttons;
+    QMap<QString, int> BasicKey_Index_Map;
+    QMap<QString, uchar> BasicKey_Code_Map;
+    uchar BasicKey_Range[9];
+    uchar BasicKey_Count;
+    QString KeyName_CN[27], KeyName_EN[27];
+    QString BasicKey_CN[224], BasicKey_EN[224];
+    uchar BasicKey_Code[224];
+    QString Color_Name_CN[7];
+    QString Led_Mode_Name_CN[6];
+    QString Color_Name_EN[7];
+    QString Led_Mode_Name_EN[6];
+    QTimer *Poll_Timer = nullptr;
+    QButtonGroup *Layer_Group = nullptr;
+    Dialog1 *Model_Dialog = nullptr;
+    hid_device *Hid_Dev_Handle = nullptr;
+
+public slots:
+    void on_confirmButton_clicked();      // core/protocol.cpp
+    void on_CleanButton_clicked();        // core/layers.cpp
+    void on_CleanALLButton_clicked();     // core/layers.cpp
+    void Read_configuration_clicked();    // core/protocol.cpp
+    void SendLayer(int index);            // core/layers.cpp
+    void timeoutSlot();                   // core/pollloop.cpp
+    void on_changeButtonGroup(int id);    // editor/selection.cpp
+    void onSpinBoxValueChanged(int value); // editor/delaypage.cpp
+
+private slots:
+    void on_tabWidget_currentChanged(int index); // editor/tabs.cpp
+    void slotSpinbox_slider();                   // editor/delaypage.cpp
+    void slotslider_Spinbox();                   // editor/delaypage.cpp
+    void onTimeupDestroy();                      // core/banner.cpp
+    void on_change_clicked();                    // editor/tabs.cpp
+    void KB_UpData_SoftWare();                   // core/protocol.cpp
+
+protected:
+    void resizeEvent(QResizeEvent *event) override; // layouts/resize.cpp
+
+    // ---- state added by the subsystems (keep each block to its owner) ----
+    // core/banner.cpp
+    // editor/rgbpage.cpp
+    // layouts/
+    QStyle *Tab_Style = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "core/widget.h"
+#include "core/store.h"
+#include "ui_widget.h"
+
+// Placeholder until its issue builds it.
+void Widget::Set_Rgb_KeyColor() {}
+void Widget::SetRgb_Led_Key(int) {}
