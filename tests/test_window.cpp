@@ -3,7 +3,7 @@
 #include "ui_widget.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QtTest>
 
 class TestWindow : public QObject
@@ -14,7 +14,7 @@ private slots:
     {
         Widget w;
         QVERIFY(w.isVisible());
-        QCOMPARE(w.geometry(), QApplication::desktop()->availableGeometry(-1));
+        QCOMPARE(w.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
         QVERIFY(w.Poll_Timer->isActive());
         QCOMPARE(w.Poll_Timer->interval(), 100);
     }
