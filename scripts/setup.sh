@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what QUILLBOX needs to build, run and test on Debian 12 (as root).
 set -euo pipefail
-pkgs=(cmake g++ make pkg-config qtbase5-dev qttools5-dev-tools libhidapi-dev
+pkgs=(cmake g++ make pkg-config python3 qtbase5-dev qttools5-dev-tools libhidapi-dev
       fonts-noto-cjk fonts-liberation2)
 missing=()
 for p in "${pkgs[@]}"; do
