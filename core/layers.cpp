@@ -1,8 +1,96 @@
+// Layer choice and the two clears. They change the store only; what reaches
+// the keypad is decided by the modify flags at the next save.
 #include "core/widget.h"
 #include "core/store.h"
 #include "ui_widget.h"
 
-// Placeholder until its issue builds it.
-void Widget::SendLayer(int) {}
-void Widget::on_CleanButton_clicked() {}
-void Widget::on_CleanALLButton_clicked() {}
+#include <QDebug>
+#include <QSpinBox>
+
+#include <cstring>
+
+static const char Layer_Chosen_Style[] = "QPushButton{background-color: #FFFFFF;color:#383838;}";
+static const char Layer_Other_Style[] = "QPushButton{background-color: #383838;color:#FFFFFF;}";
+
+// Zeroes the payload of one record in both tables; the header stays.
+static void Clear_Record_Payload(int layer, int key)
+{
+    for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value})
+        memset(Key_Record_At(table, layer, key) + 4, 0, 60);
+}
+
+void Widget::SendLayer(int index)
+{
+    Select_PHY_Key_Layer = uchar(index);
+
+    QPushButton *const layerButtons[3] = {ui->Layer1, ui->Layer2, ui->Layer3};
+    for (int i = 0; i < 3; ++i)
+        layerButtons[i]->setStyleSheet(QLatin1String(i == index ? Layer_Chosen_Style : Layer_Other_Style));
+
+    Select_PHY_Key = 0;
+    ui->pushButton_SeleKey->setText(QStringLiteral("NULL"));
+    ui->lineEdit->setText(QString());
+
+    Traversal_Key_Txt(Select_PHY_Key_Layer);
+    qDebug("Select_PHY_Key_Layer = %d\n", Select_PHY_Key_Layer);
+
+    if (Is_New_Generation() && Select_PHY_Key_Mode == 8)
+        Read_RgbLed_DataDsp();
+    // The key is deselected: the open delay page must not keep showing its delays.
+    if (Select_PHY_Key_Mode == 5)
+        Dsp_keyVal_To_DelayKey();
+}
+
+void Widget::on_CleanButton_clicked()
+{
+    const int layer = Select_PHY_Key_Layer;
+    const int key = Select_PHY_Key;
+
+    // With no key selected there is nothing to clear: record 0 of an older
+    // layer holds that layer's LED settings.
+    if (key != 0) {
+        Clear_Record_Payload(layer, key);
+        if (QAbstractButton *slot = KeyButton_Group->button(key))
+            slot->setText(QStringLiteral("NULL"));
+    }
+    ui->lineEdit->setText(QString());
+
+    // Ending at 0 after 50 always changes the first box, so the delay handler
+    // flags the selected record and the clear reaches the keypad.
+    for (QSpinBox *box : delay_spinBoxes) {
+        if (box)
+            box->setValue(50);
+    }
+    if (delay_spinBoxes[0])
+        delay_spinBoxes[0]->setValue(0);
+}
+
+void Widget::on_CleanALLButton_clicked()
+{
+    const int layer = Select_PHY_Key_Layer;
+
+    for (QSpinBox *box : delay_spinBoxes) {
+        if (box)
+            box->setValue(50);
+    }
+
+    // Every cleared record is flagged so that Save empties it on the keypad
+    // too; its header is set so that it goes out addressed to its own key,
+    // also when it was never selected or read.
+    for (int key = 1; key <= 25; ++key) {
+        Clear_Record_Payload(layer, key);
+        for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value}) {
+            uchar *rec = Key_Record_At(table, layer, key);
+            rec[0] = 0xFD;
+            rec[1] = uchar(key);
+            rec[2] = uchar(layer + 1);
+        }
+        Flag_KeyVale_Modify(uchar(layer), uchar(key));
+    }
+
+    for (int n = 1; n <= 27; ++n) {
+        if (QPushButton *slot = findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(n)))
+            slot->setText(QStringLiteral("NULL"));
+    }
+    ui->lineEdit->setText(QString());
+}

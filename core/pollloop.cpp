@@ -1,6 +1,192 @@
+// The 100 ms poll: finds a keypad by its USB ids and opens it, watches that
+// it stays plugged in, runs the first-connect work and applies model changes.
 #include "core/widget.h"
 #include "core/store.h"
+#include "dialogs/dialog1.h"
+#include "editor/pages.h"
 #include "ui_widget.h"
 
-// Placeholder until its issue builds it.
-void Widget::timeoutSlot() {}
+#include <hidapi/hidapi.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <cstring>
+
+// hid_info only tells whether a keypad was found; it points here once the
+// enumeration it came from has been freed.
+static hid_device_info Found_Marker;
+
+static const quint16 Vendor_Ids[2] = {0x1189, 0x9A27};
+
+void Widget::timeoutSlot()
+{
+    Model_Query_Unanswered = false;
+    if (!hid_info) {
+        Search_Keypad();
+        return;
+    }
+
+    hid_device_info *present = hid_enumerate(VID, PID);
+    if (present) {
+        hid_free_enumeration(present);
+        Display_Dev_Connect();
+        if (KeyBoard_Connect_Sta == 0)
+            First_Connect();
+        KeyBoard_Connect_Sta = 1;
+    } else {
+        hid_info = nullptr;
+        hid_close(Hid_Dev_Handle);
+        Hid_Dev_Handle = nullptr;
+        hid_exit();
+        KeyBoard_Connect_Sta = 0;
+        ui->KB_6ADD2_QR_CODE->hide();
+    }
+    Model_Check();
+}
+
+void Widget::Search_Keypad()
+{
+    VID = Vendor_Ids[0];
+    bool answered = false;
+    for (quint16 vendor : Vendor_Ids) {
+        for (quint16 product : PID_GRU) {
+            hid_device_info *probe = hid_enumerate(vendor, product);
+            if (probe) {
+                hid_free_enumeration(probe);
+                VID = vendor;
+                PID = product;
+                answered = true;
+                break;
+            }
+        }
+        if (answered)
+            break;
+    }
+
+    hid_device_info *list = hid_enumerate(VID, PID);
+    hid_device_info *entry = list;
+    while (entry && entry->interface_number != 0)
+        entry = entry->next;
+    if (entry) {
+        qDebug("interface_number:%s", entry->path);
+        Hid_Dev_Handle = hid_open_path(entry->path);
+        if (!Hid_Dev_Handle)
+            Log_Hid_Error(nullptr);
+    }
+    hid_free_enumeration(list);
+
+    // A keypad that cannot be opened counts as none: nothing may be sent to
+    // a null handle, and the next tick searches again.
+    if (!entry || !Hid_Dev_Handle) {
+        Display_Dev_Disconnect();
+        KeyBoard_Connect_Sta = 0;
+        return;
+    }
+    hid_info = &Found_Marker;
+}
+
+void Widget::First_Connect()
+{
+    Led_Layers_Forget(); // LED settings in memory are not this keypad's
+    Read_KeyBoard_KeyNum();
+    if (Cur_KeyBoard_KeyNum[2] >= 10)
+        First_Connect_Newer();
+    else
+        First_Connect_Older();
+    // The keypad may be of the other generation than the open RGB page was
+    // prepared for.
+    Rgb_Page_Keypad_Changed();
+
+    // The store now holds what this keypad holds: nothing flagged for an
+    // earlier keypad may be written into this one.
+    Clean_Modify_KeyVale_flag();
+    RgbLED_Change_Flag = 0;
+}
+
+void Widget::Show_Named_Widgets(const char *pattern, int first, int last, bool visible)
+{
+    for (int i = first; i <= last; ++i) {
+        if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(pattern).arg(i)))
+            w->setVisible(visible);
+    }
+}
+
+void Widget::First_Connect_Newer()
+{
+    qDebug("Cur_KeyBoard_KeyNum[2] == 1.0");
+    Mouse_Page();
+    Procreate_Page();
+    Read_CurKeyBoard_Data();
+
+    ui->horizontalSlider->hide();
+    ui->label->hide();
+    ui->label_2->hide();
+    ui->spinBox->hide();
+
+    for (int i = 1; i <= 7; ++i) {
+        if (auto *swatch = findChild<QPushButton *>(QStringLiteral("LED_color_%1").arg(i)))
+            swatch->setText(QString());
+    }
+    Show_Named_Widgets("LED_color_%1", 8, 56, true);
+    for (int i = 1; i <= 18; ++i) {
+        Show_Named_Widgets("delay_spinBox_%1", i, i, true);
+        Show_Named_Widgets("pushButton_delay_%1", i, i, true);
+    }
+}
+
+void Widget::First_Connect_Older()
+{
+    qDebug("Cur_KeyBoard_KeyNum[2] == ooooooold");
+    Read_CurKeyBoard_Data();
+    Clear_All_Key_Bkcolor();
+
+    static const char *const namesEn[7] = {"Red", "Orange", "Yellow", "Green", "Cyan", "Blue", "Purple"};
+    static const char *const namesCn[7] = {"红色", "橙色", "黄色", "绿色", "青色", "蓝色", "紫色"};
+    for (int i = 1; i <= 7; ++i) {
+        if (auto *swatch = findChild<QPushButton *>(QStringLiteral("LED_color_%1").arg(i)))
+            swatch->setText(QString::fromUtf8(Lang_Mode == 1 ? namesEn[i - 1] : namesCn[i - 1]));
+    }
+    ui->tabWidget->setTabText(4, Lang_Mode == 1 ? QCoreApplication::translate("Widget", "Mouse")
+                                                : QCoreApplication::translate("Widget", "鼠标"));
+    ui->Like->hide();
+    ui->LeftSwipe->hide();
+    ui->RightSwipe->hide();
+    ui->UpSwipe->hide();
+    ui->DownSwipe->hide();
+
+    Show_Named_Widgets("LED_color_%1", 8, 56, false);
+    for (int i = 1; i <= 18; ++i) {
+        Show_Named_Widgets("delay_spinBox_%1", i, i, false);
+        Show_Named_Widgets("pushButton_delay_%1", i, i, false);
+    }
+    ui->horizontalSlider->show();
+    ui->label->show();
+    ui->label_2->show();
+    ui->spinBox->show();
+
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        if (ui->tabWidget->tabText(i) == QLatin1String("Procreate")) {
+            QWidget *page = ui->tabWidget->widget(i);
+            ui->tabWidget->removeTab(i);
+            delete page;
+            qDebug("Procreate tab removed.");
+            break;
+        }
+    }
+}
+
+// Lays out a model that was reported or chosen and differs from the one
+// shown. The chooser stays open when this very tick's model query went
+// unanswered: the user has not chosen yet.
+void Widget::Model_Check()
+{
+    if (Cur_KeyBoard_KeyNum[0] == KeyBoard_KeyNum[0] && Cur_KeyBoard_KeyNum[1] == KeyBoard_KeyNum[1])
+        return;
+    memcpy(KeyBoard_KeyNum, Cur_KeyBoard_KeyNum, 3);
+    Identify_KeyBoard_style();
+    if (!Model_Query_Unanswered)
+        Model_Dialog->hide();
+}

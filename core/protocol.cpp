@@ -1,13 +1,245 @@
+// Transfers between the window and the keypad: model query, layer and LED
+// reads, Save, View and the upgrade request. All of them block the GUI
+// thread until their last report is out and their last reply is in.
 #include "core/widget.h"
+#include "core/platform.h"
+#include "core/reports.h"
 #include "core/store.h"
+#include "dialogs/dialog1.h"
+#include "editor/pages.h"
 #include "ui_widget.h"
 
-// Placeholder until its issue builds it.
-void Widget::Read_KeyBoard_KeyNum() {}
-void Widget::read_Hidkey_Data(uchar, uchar, uchar) {}
-void Widget::Read_CurKeyBoard_Data() {}
-void Widget::Read_RgbLed_DataDsp() {}
-void Widget::HID_write() {}
-void Widget::on_confirmButton_clicked() {}
-void Widget::Read_configuration_clicked() {}
-void Widget::KB_UpData_SoftWare() {}
+#include <hidapi/hidapi.h>
+
+#include <QDebug>
+#include <QPushButton>
+
+#include <cstring>
+#include <vector>
+
+// hidapi's error texts are wchar_t strings, 32 bits wide here: convert them
+// whole instead of printing them with "%ls".
+void Widget::Log_Hid_Error(hid_device *dev)
+{
+    const wchar_t *text = hid_error(dev);
+    const QString err = text ? QString::fromWCharArray(text) : QString();
+    qDebug("err_string = %s\n", qUtf8Printable(err));
+}
+
+int Widget::Send_Report(const uchar *report)
+{
+    const int result = hid_write(Hid_Dev_Handle, report, REPORT_SIZE);
+    if (result < 0)
+        Log_Hid_Error(Hid_Dev_Handle);
+    return result;
+}
+
+// One reply other than the model reply. A reply that does not come in time
+// is treated like a failed read: logged, and the buffer left as it was.
+int Widget::Read_Reply(uchar *reply)
+{
+    const int result = hid_read_timeout(Hid_Dev_Handle, reply, REPLY_SIZE, REPLY_WAIT_MS);
+    if (result < 0)
+        Log_Hid_Error(Hid_Dev_Handle);
+    else if (result == 0)
+        qDebug("hid_read_timeout = %s\n", "timeout");
+    hid_set_nonblocking(Hid_Dev_Handle, 0);
+    return result;
+}
+
+void Widget::Read_KeyBoard_KeyNum()
+{
+    const Report request = Model_Query_Report();
+    if (Send_Report(request.data()) < 0)
+        return;
+
+    uchar reply[REPLY_SIZE] = {};
+    const int result = hid_read_timeout(Hid_Dev_Handle, reply, REPLY_SIZE, MODEL_REPLY_WAIT_MS);
+    if (result < 0) {
+        Log_Hid_Error(Hid_Dev_Handle);
+        return;
+    }
+    if (result == 0) {
+        qDebug("hid_read_timeout = %s\n", "timeout");
+        Model_Dialog->show();
+        ui->Read_Configuration->setEnabled(false);
+        Model_Query_Unanswered = true;
+        return;
+    }
+    qDebug("hid_read_timeout = %s\n", "read ok");
+    qDebug("hid_read_timeout = %d %d\n", reply[2], reply[3]);
+    for (int i = 0; i < 3; ++i) {
+        KeyBoard_KeyNum[i] = reply[2 + i];
+        Cur_KeyBoard_KeyNum[i] = reply[2 + i];
+    }
+    Identify_KeyBoard_style();
+    Model_Dialog->hide();
+    ui->Read_Configuration->setEnabled(true);
+}
+
+void Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum)
+{
+    const bool newer = Is_New_Generation();
+    uchar *table = newer ? PHY2_KEY_Value : PHY_KEY_Value;
+    const std::vector<int> order = Layer_Read_Order(keyNum, knobNum, newer);
+    uchar reply[REPLY_SIZE] = {}; // zeroed once: a failed read leaves the last reply in it
+
+    // A keypad that lets one reply time out has stopped answering: waiting out
+    // the bound for each of the remaining replies would freeze the window for
+    // over a minute, so the read ends there.
+    bool answering = true;
+    for (int layer = 1; layer <= layers && answering; ++layer) {
+        const Report request = Layer_Read_Report(keyNum, newer ? 0 : knobNum, uchar(layer));
+        if (Send_Report(request.data()) < 0)
+            continue;
+        for (int key : order) {
+            if (Read_Reply(reply) == 0) {
+                answering = false;
+                break;
+            }
+            uchar *record = Key_Record_At(table, layer - 1, key);
+            Store_Layer_Reply(record, reply, newer);
+            if (newer) {
+                for (int i = 0; i <= 58; ++i)
+                    qDebug("PHY2_KEY_Value====[%d]:%02x", i, record[i]);
+            } else {
+                for (int i = 0; i <= 48; ++i)
+                    qDebug("PHY_KEY_Value[%d]:%02x", i, record[i]);
+            }
+        }
+    }
+    Traversal_Key_Txt(Select_PHY_Key_Layer);
+}
+
+void Widget::Read_CurKeyBoard_Data()
+{
+    if (!Is_New_Generation()) {
+        read_Hidkey_Data(3, 15, 3);
+        return;
+    }
+    read_Hidkey_Data(3, 25, 0);
+    if (Select_PHY_Key_Mode == 8)
+        Read_RgbLed_DataDsp();
+}
+
+void Widget::Read_RgbLed_DataDsp()
+{
+    const uchar layer = Select_PHY_Key_Layer;
+    if (KeyBoard_Connect_Sta == 1) {
+        const Report request = Led_Read_Report(layer);
+        if (Send_Report(request.data()) >= 0) {
+            uchar reply[REPLY_SIZE] = {};
+            if (Read_Reply(reply) > 0)
+                Led_Layer_Mark(layer); // memory now holds this keypad's settings of the layer
+            Store_Led_Reply(layer, reply, RGB_LED_Md, KeyBoard_KeyLed);
+        }
+    }
+
+    const uchar mode = RGB_LED_Md[layer];
+    if (mode <= 5) {
+        for (int m = 0; m <= 5; ++m) {
+            if (auto *button = findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(m)))
+                button->setStyleSheet(m == mode ? QStringLiteral("color: #000000; background-color: white;")
+                                                : QStringLiteral("color: #FFFFFF; background-color: rgb(60, 60, 60);"));
+        }
+    }
+    const int keys = qMin<int>(KeyBoard_KeyNum[0], 16);
+    for (int j = 1; j <= keys; ++j) {
+        const uchar *rgb = KeyBoard_KeyLed + layer * 48 + 3 * (j - 1);
+        if (auto *key = findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(j)))
+            key->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]));
+    }
+}
+
+// Save. A record stays flagged until the keypad has taken it and the save
+// command that commits it; LED settings stay flagged until their LED reports
+// went out. Only layers whose LED settings memory got from this keypad or
+// from the user are sent, so no layer is overwritten with defaults. The saved
+// banner needs every write of the save to succeed.
+void Widget::HID_write()
+{
+    const bool newer = Is_New_Generation();
+    uchar *table = newer ? PHY2_KEY_Value : PHY_KEY_Value;
+    bool allWritesOk = true;
+    std::vector<int> written; // flag indices of records sent since the last save command
+
+    auto commit = [&]() {
+        const Report save = Save_Report();
+        const bool saved = Send_Report(save.data()) >= 0;
+        allWritesOk = allWritesOk && saved;
+        Blocking_Wait_Ms(Save_Wait_Ms);
+        if (saved) {
+            for (int index : written)
+                KeyVale_ModifyFlag[index] = 0;
+        }
+        written.clear();
+    };
+
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
+            const int index = layer * RECORDS_PER_LAYER + r;
+            if (KeyVale_ModifyFlag[index] != 1)
+                continue;
+            const Report report = Key_Write_Report(Key_Record_At(table, layer, r), newer);
+            if (Send_Report(report.data()) >= 0) {
+                qDebug("Witer OKOK Key Num = %d", r);
+                written.push_back(index);
+            } else {
+                allWritesOk = false;
+            }
+        }
+        // Older keypads store each layer with its own save command.
+        if (!newer && !written.empty())
+            commit();
+    }
+
+    if (newer) {
+        if (RgbLED_Change_Flag == 1) {
+            RgbLED_Change_Flag = 0;
+            for (uchar i = 0; i < LAYER_COUNT; ++i) {
+                if (!Led_Layer_Marked(i))
+                    continue;
+                const Report led = Led_Write_Report(i, RGB_LED_Md[i], KeyBoard_KeyLed + i * 48);
+                if (hid_write(Hid_Dev_Handle, led.data(), REPORT_SIZE) < 0) {
+                    allWritesOk = false;
+                    RgbLED_Change_Flag = 1;
+                }
+            }
+        }
+        if (!written.empty())
+            commit();
+    }
+
+    if (allWritesOk) {
+        Display_Opt_Inf();
+        qDebug("download ok....\n");
+    } else {
+        Log_Hid_Error(Hid_Dev_Handle);
+        Display_Save_Failed();
+    }
+}
+
+void Widget::on_confirmButton_clicked()
+{
+    if (KeyBoard_Connect_Sta == 1)
+        HID_write();
+}
+
+void Widget::Read_configuration_clicked()
+{
+    if (KeyBoard_Connect_Sta != 1)
+        return;
+    if (Is_New_Generation())
+        read_Hidkey_Data(3, 25, 0);
+    else
+        read_Hidkey_Data(3, 15, 3);
+}
+
+void Widget::KB_UpData_SoftWare()
+{
+    if (KeyBoard_Connect_Sta != 1)
+        return;
+    const Report request = Upgrade_Report();
+    if (Send_Report(request.data()) >= 0)
+        qDebug("Witer OKOK Key Num = ");
+}

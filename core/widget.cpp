@@ -117,6 +117,9 @@ Widget::Widget(QWidget *parent)
 
 Widget::~Widget()
 {
+    // The tab bar does not own its style.
+    ui->tabWidget->tabBar()->setStyle(nullptr);
+    delete Tab_Style;
     delete ui;
 }
 

@@ -61,11 +61,12 @@ public:
     void Display_Dev_Connect();
     void Display_Dev_Disconnect();
 
-    // editor/writers.cpp
-    void SetBasicKey(int index);
-    void SetFunKey(int index);
-    void SetMulKey(int index);
-    void SetMousePage(int index);
+    // editor/writers.cpp (true when the entry went into the record; a full
+    // record is left as it was)
+    bool SetBasicKey(int index);
+    bool SetFunKey(int index);
+    bool SetMulKey(int index);
+    bool SetMousePage(int index);
 
     // editor/captions.cpp
     void Traversal_Key_Txt(uchar layer);
@@ -144,7 +145,31 @@ protected:
 
     // ---- state added by the subsystems (keep each block to its owner) ----
     // core/banner.cpp
+    QTimer *Banner_Timer = nullptr; // one saved-banner timer, restarted by each save
+    void Display_Save_Failed();
+    // core/protocol.cpp
+    int Send_Report(const uchar *report);
+    int Read_Reply(uchar *reply);
+    static void Log_Hid_Error(hid_device *dev);
+    bool Model_Query_Unanswered = false; // the chooser was shown by this tick's query
+    // core/pollloop.cpp
+    void Search_Keypad();
+    void First_Connect();
+    void First_Connect_Newer();
+    void First_Connect_Older();
+    void Model_Check();
+    void Show_Named_Widgets(const char *pattern, int first, int last, bool visible);
+    // editor/delaypage.cpp
+    int Delay_Box_Value[18] = {}; // what each delay spin box showed after its last change
+    void Load_Delay_SpinBoxes();
+    void Store_Entry_Delay(int k, int value);
     // editor/rgbpage.cpp
+    // editor/dispatch.cpp
+    void Dispatch_Page_Button(const QString &text);
+    bool Write_Key_Action(int index); // true when the record took the entry
+    // editor/tabs.cpp
+    void Prepare_Rgb_Page();
+    void Rgb_Page_Keypad_Changed(); // after a keypad connects: redo the RGB page's entry
     // layouts/
     QStyle *Tab_Style = nullptr;
 };

@@ -1,11 +1,140 @@
-#include "core/widget.h"
+// The delay page: one delay per entry of a key on newer keypads (18 spin
+// boxes beside labels naming each entry's key), one delay per key on older
+// keypads (a slider and a spin box that mirror each other).
 #include "core/store.h"
+#include "core/widget.h"
+#include "editor/pages.h"
 #include "ui_widget.h"
 
-// Placeholder until its issue builds it.
-void Widget::Delay_Page_Init() {}
-void Widget::onSpinBoxValueChanged(int) {}
-void Widget::Dsp_keyVal_To_DelayKey() {}
-void Widget::Key_Delay_Page_Opt() {}
-void Widget::slotSpinbox_slider() {}
-void Widget::slotslider_Spinbox() {}
+#include <QDebug>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+static QPushButton *Delay_Label_Button(QWidget *root, int n)
+{
+    return root->findChild<QPushButton *>(QStringLiteral("pushButton_delay_%1").arg(n));
+}
+
+void Widget::Delay_Page_Init()
+{
+    for (int n = 1; n <= DELAY_ENTRY_COUNT; ++n) {
+        const QString name = QStringLiteral("delay_spinBox_%1").arg(n);
+        QSpinBox *box = findChild<QSpinBox *>(name);
+        // The array outlives the window: a box missing from this form must
+        // not leave the previous window's pointer behind.
+        delay_spinBoxes[n - 1] = box;
+        if (!box) {
+            qWarning() << "Could not find" << name;
+            continue;
+        }
+        Delay_Box_Value[n - 1] = box->value();
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &Widget::onSpinBoxValueChanged,
+                Qt::UniqueConnection);
+    }
+}
+
+// Stores `value` as the delay of entry k of the selected key (newer record).
+void Widget::Store_Entry_Delay(int k, int value)
+{
+    uchar *rec = Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
+    Set_Entry_Delay(rec, k, value);
+    Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
+    qDebug() << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
+}
+
+void Widget::onSpinBoxValueChanged(int value)
+{
+    auto *box = qobject_cast<QSpinBox *>(sender());
+    if (!box)
+        return;
+    int k = 0;
+    while (k < DELAY_ENTRY_COUNT && delay_spinBoxes[k] != box)
+        ++k;
+    if (k == DELAY_ENTRY_COUNT)
+        return;
+    const int previous = Delay_Box_Value[k];
+    Delay_Box_Value[k] = value;
+    if (Select_PHY_Key == 0)
+        return;
+    // A new lower bound that lifts the box does not come from the key: the box
+    // still shows what it showed before, so the key keeps its own delay (the
+    // page loads it right after).
+    if (value == box->minimum() && previous < value)
+        return;
+    Store_Entry_Delay(k, value);
+}
+
+// Shows the selected key's delays in the 18 spin boxes (the defaults when no
+// key is selected), so the page never shows another key's. Where a box
+// cannot show the stored delay, the record takes what the box shows, as a
+// key selection on this page does.
+void Widget::Load_Delay_SpinBoxes()
+{
+    const uchar *rec = Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
+    for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
+        QSpinBox *box = delay_spinBoxes[k];
+        if (!box)
+            continue;
+        const int stored = Entry_Delay(rec, k);
+        {
+            const QSignalBlocker quiet(box);
+            box->setValue(Select_PHY_Key ? Entry_Delay_Shown(k, stored) : Entry_Delay_Shown(k, 0));
+        }
+        Delay_Box_Value[k] = box->value();
+        if (Select_PHY_Key && box->value() != stored)
+            Store_Entry_Delay(k, box->value());
+    }
+}
+
+void Widget::Dsp_keyVal_To_DelayKey()
+{
+    const bool selected = Select_PHY_Key != 0;
+    for (QSpinBox *box : delay_spinBoxes) {
+        if (!box)
+            continue;
+        box->setEnabled(selected);
+        if (selected)
+            box->setReadOnly(false);
+    }
+    if (Is_New_Generation())
+        Load_Delay_SpinBoxes();
+
+    const uchar *rec = Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
+    if (rec[3] != 1)
+        return;
+    const QString *captions = Lang_Mode == 1 ? BasicKey_EN : BasicKey_CN;
+    for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
+        QPushButton *label = Delay_Label_Button(this, k + 1);
+        if (!label)
+            continue;
+        const Delay_Label shown = Delay_Entry_Label(rec[8 + 3 * k], BasicKey_Code, captions);
+        if (shown.setText)
+            label->setText(shown.text);
+        if (shown.setStyle)
+            label->setStyleSheet(QString::fromLatin1(shown.filled ? DELAY_LABEL_KEY_STYLE : DELAY_LABEL_EMPTY_STYLE));
+    }
+}
+
+void Widget::slotSpinbox_slider()
+{
+    ui->spinBox->setValue(ui->horizontalSlider->value());
+}
+
+void Widget::slotslider_Spinbox()
+{
+    ui->horizontalSlider->setValue(ui->spinBox->value());
+    Key_Delay_Page_Opt();
+}
+
+void Widget::Key_Delay_Page_Opt()
+{
+    const int v = ui->spinBox->value();
+    ui->lineEdit->setText(QStringLiteral(" %1 MS").arg(v));
+    if (Select_PHY_Key == 0)
+        return;
+    uchar *rec = Key_Record_At(PHY_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
+    Set_Single_Delay(rec, v, Select_PHY_Key_Mode);
+    Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
+    for (int i = 0; i < 50; ++i)
+        qDebug("Key_array %d %x", i, rec[i]);
+}

@@ -1,6 +1,81 @@
-#include "core/widget.h"
+// The Procreate page of newer keypads: 31 shortcuts of the drawing
+// application, built at run time as the last tab.
 #include "core/store.h"
+#include "core/widget.h"
+#include "editor/pages.h"
 #include "ui_widget.h"
 
-// Placeholder until its issue builds it.
-void Widget::Procreate_Page() {}
+#include <QDebug>
+#include <QGridLayout>
+#include <QTabWidget>
+
+static const char PROCREATE_TAB_TEXT[] = "Procreate";
+
+void Widget::Procreate_Page()
+{
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        if (ui->tabWidget->tabText(i) == QLatin1String(PROCREATE_TAB_TEXT))
+            return;
+    }
+
+    auto *page = new QWidget;
+    ui->tabWidget->addTab(page, QString::fromLatin1(PROCREATE_TAB_TEXT));
+    auto *grid = new QGridLayout(page);
+
+    int row = 0, column = 0;
+    for (const Procreate_Shortcut &shortcut : Procreate_Shortcuts) {
+        auto *button = new QPushButton(page);
+        button->setText(Lang_Mode != 0 ? QString::fromUtf8(shortcut.en) : QString::fromUtf8(shortcut.cn));
+        button->setProperty("data-value", Procreate_Value(shortcut));
+        button->setStyleSheet(QString::fromLatin1(PROCREATE_BUTTON_STYLE));
+        grid->addWidget(button, row, column);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+        auto Procreate_Key_Clicked = [this, button]() {
+            const QVariant value = button->property("data-value");
+            const int key = Select_PHY_Key;
+            if (key == 0) {
+                qWarning() << "Invalid Select_PHY_Key:" << key;
+                return;
+            }
+            const uchar layer = Select_PHY_Key_Layer;
+            uchar *rec = Key_Record_At(PHY2_KEY_Value, layer, key);
+            // A shortcut replaces an assignment of another action type (mouse,
+            // gesture, multimedia) as the page buttons do, so no keyboard
+            // record keeps that action's bytes.
+            if (rec[3] != Select_PHY_Key_Mode)
+                on_CleanButton_clicked();
+            if (Write_Procreate_Codes(rec, value, Select_PHY_Key_Mode)) {
+                Flag_KeyVale_Modify(layer, uchar(key));
+                static const char *const written[3] = {"PHY2_KEY_Value updated (single value):",
+                                                       "PHY2_KEY_Value updated (two values):",
+                                                       "PHY2_KEY_Value updated (three values):"};
+                QDebug line = qDebug();
+                line << written[rec[5] - 1];
+                for (int i = 0; i < rec[5]; ++i)
+                    line << QString::number(rec[8 + 3 * i], 16);
+            }
+            QPushButton *keyButton =
+                key <= 25 ? findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(key)) : nullptr;
+            if (!keyButton) {
+                qWarning() << "Invalid Select_PHY_Key:" << key;
+                return;
+            }
+            keyButton->setText(button->text());
+            ui->lineEdit->setText(button->text());
+        };
+        connect(button, &QPushButton::clicked, this, Procreate_Key_Clicked);
+
+        if (column == 7) {
+            column = 0;
+            ++row;
+        } else {
+            ++column;
+        }
+    }
+
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowStretch(r, 1);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnStretch(c, 1);
+}

@@ -1,9 +1,85 @@
+// Selecting a key slot and framing it.
 #include "core/widget.h"
 #include "core/store.h"
 #include "ui_widget.h"
 
-// Placeholder until its issue builds it.
-void Widget::on_changeButtonGroup(int) {}
-void Widget::PHY_KEY_Sele_Frame(uchar) {}
-void Widget::Clear_All_Key_Bkcolor() {}
-void Widget::Dsp_Cur_PHY_Key_Biankuan() {}
+#include <QDebug>
+#include <QSpinBox>
+
+static const char Key_Slot_Style[] =
+    "QPushButton{background-color: rgba(125, 125, 125, 5);border-radius:10px;color:#FFFFFF;}";
+static const char Selected_Key_Slot_Style[] =
+    "QPushButton{background-color: rgba(125, 125, 125, 5);border-radius:10px;color:#FFFFFF;"
+    "border:4px solid #e1e100;}";
+
+void Widget::on_changeButtonGroup(int id)
+{
+    if (id < 1 || id > 25)
+        return;
+    // The older keypads' RGB page edits the layer's LED record, not a key.
+    if (!Is_New_Generation() && Select_PHY_Key_Mode == 8)
+        return;
+
+    QAbstractButton *clicked = KeyButton_Group->checkedButton();
+    if (!clicked)
+        clicked = KeyButton_Group->button(id);
+    qDebug().noquote() << tr("被选中按钮的objectName==%1").arg(clicked ? clicked->objectName() : QString());
+
+    ui->pushButton_SeleKey->setText(Lang_Mode != 0 ? KeyName_EN[id - 1] : KeyName_CN[id - 1]);
+    qDebug("Select_PHY_Key value is  %d ", id);
+    Select_PHY_Key = uchar(id);
+
+    uchar *rec = Key_Record_At(Active_Key_Table(), Select_PHY_Key_Layer, id);
+    rec[0] = 0xFD;
+    rec[1] = uchar(id);
+    rec[2] = uchar(Select_PHY_Key_Layer + 1);
+
+    if (!Is_New_Generation()) {
+        Dsp_Select_PHY_KeValue();
+    } else {
+        Dsp_Select_PHY2_KeValue();
+        if (Select_PHY_Key_Mode == 5) {
+            Dsp_keyVal_To_DelayKey();
+            // Entry k's delay is big-endian at bytes 6 + 3k, 7 + 3k. Every
+            // entry after the first waits at least 50 ms.
+            for (int k = 0; k < 18; ++k) {
+                const int delay = (rec[6 + 3 * k] << 8) | rec[7 + 3 * k];
+                if (QSpinBox *box = delay_spinBoxes[k])
+                    box->setValue(k == 0 || delay >= 51 ? delay : 50);
+            }
+        }
+    }
+
+    PHY_KEY_Sele_Frame(uchar(id));
+}
+
+void Widget::PHY_KEY_Sele_Frame(uchar key)
+{
+    if (key < 1 || key > 25) {
+        if (key == 0xFF)
+            Clear_All_Key_Bkcolor();
+        return;
+    }
+    // On the RGB page the slots carry LED colours.
+    if (Select_PHY_Key_Mode == 8)
+        return;
+    Clear_All_Key_Bkcolor();
+    if (QAbstractButton *slot = KeyButton_Group->button(key))
+        slot->setStyleSheet(QLatin1String(Selected_Key_Slot_Style));
+}
+
+void Widget::Clear_All_Key_Bkcolor()
+{
+    if (!KeyButton_Group)
+        return;
+    for (int id = 1; id <= 25; ++id) {
+        if (QAbstractButton *slot = KeyButton_Group->button(id))
+            slot->setStyleSheet(QLatin1String(Key_Slot_Style));
+    }
+}
+
+void Widget::Dsp_Cur_PHY_Key_Biankuan()
+{
+    if (QAbstractButton *slot = KeyButton_Group->button(Select_PHY_Key))
+        slot->setStyleSheet(QLatin1String(Selected_Key_Slot_Style));
+}

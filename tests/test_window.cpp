@@ -1,5 +1,7 @@
+// The window as the constructor leaves it, before any keypad is found.
 #include "core/store.h"
 #include "core/widget.h"
+#include "dialogs/dialog1.h"
 #include "ui_widget.h"
 
 #include <QApplication>
@@ -10,13 +12,80 @@ class TestWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void constructsMaximised()
+    void stateAfterConstruction()
     {
         Widget w;
         QVERIFY(w.isVisible());
         QCOMPARE(w.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+
+        QCOMPARE(w.ui->tabWidget->currentIndex(), 0);
+        QCOMPARE(w.ui->tabWidget->tabPosition(), QTabWidget::West);
+        QCOMPARE(int(Select_PHY_Key_Mode), 1);
+        QCOMPARE(int(Select_PHY_Key_Layer), 0);
+        QCOMPARE(int(Select_PHY_Key), 0);
+        QCOMPARE(w.Lang_Mode, 1);
+
+        for (QWidget *hidden : {static_cast<QWidget *>(w.ui->change), static_cast<QWidget *>(w.ui->UPDATA_BT),
+                                static_cast<QWidget *>(w.ui->pushButton_SeleKey),
+                                static_cast<QWidget *>(w.ui->KB_6ADD2_QR_CODE),
+                                static_cast<QWidget *>(w.Model_Dialog)})
+            QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+
         QVERIFY(w.Poll_Timer->isActive());
         QCOMPARE(w.Poll_Timer->interval(), 100);
+        QCOMPARE(int(KeyBoard_Connect_Sta), 0);
+        QVERIFY(w.Hid_Dev_Handle == nullptr);
+    }
+
+    // Every push button of the six editor pages, and nothing else, passes
+    // through the window's event filter.
+    void editorButtonsAreFiltered()
+    {
+        Widget w;
+        QCOMPARE(w.Editor_Buttons.size(), 272);
+        const auto onPages = w.ui->tabWidget->findChildren<QPushButton *>();
+        QCOMPARE(onPages.size(), 272);
+        for (QPushButton *b : onPages)
+            QVERIFY(w.Editor_Buttons.contains(b));
+        // The chooser's buttons live in a window of their own.
+        QList<QPushButton *> onWindow;
+        for (QPushButton *b : w.findChildren<QPushButton *>()) {
+            if (b->window() == &w && !onPages.contains(b))
+                onWindow << b;
+        }
+        QCOMPARE(onWindow.size(), 40);
+        for (QPushButton *b : onWindow)
+            QVERIFY2(!w.Editor_Buttons.contains(b), qPrintable(b->objectName()));
+    }
+
+    void keySlotsFormOneExclusiveGroup()
+    {
+        Widget w;
+        QVERIFY(w.KeyButton_Group->exclusive());
+        QCOMPARE(w.KeyButton_Group->buttons().size(), 25);
+        for (int n = 1; n <= 25; ++n) {
+            QAbstractButton *b = w.KeyButton_Group->button(n);
+            QVERIFY(b);
+            QCOMPARE(b->objectName(), QStringLiteral("pushButton_K%1").arg(n));
+            QVERIFY(b->isCheckable());
+        }
+        QCOMPARE(w.Layer_Group->button(0), static_cast<QAbstractButton *>(w.ui->Layer1));
+        QCOMPARE(w.Layer_Group->button(2), static_cast<QAbstractButton *>(w.ui->Layer3));
+    }
+
+    // The brand edition hides the layer selector and the first seven swatches.
+    void editionControls()
+    {
+        Widget w;
+        const bool brand = KD_Ver_Infor == 2;
+        QCOMPARE(w.ui->LAYER_SELE->isHidden(), brand);
+        for (QWidget *b : {w.ui->Layer1, w.ui->Layer2, w.ui->Layer3})
+            QCOMPARE(b->isHidden(), brand);
+        for (int n = 1; n <= 8; ++n) {
+            QWidget *swatch = w.findChild<QWidget *>(QStringLiteral("LED_color_%1").arg(n));
+            QVERIFY(swatch);
+            QCOMPARE(swatch->isHidden(), brand && n <= 7);
+        }
     }
 };
 

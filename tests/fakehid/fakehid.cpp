@@ -1,16 +1,372 @@
-// Minimal stand-in: no keypad is ever present.
+// The emulated keypad behind the hidapi C API (see fakehid.h).
 #include "fakehid.h"
 
-extern "C" {
-int hid_init(void) { return 0; }
-int hid_exit(void) { return 0; }
-struct hid_device_info *hid_enumerate(unsigned short, unsigned short) { return nullptr; }
-void hid_free_enumeration(struct hid_device_info *) {}
-hid_device *hid_open_path(const char *) { return nullptr; }
-int hid_write(hid_device *, const unsigned char *, size_t) { return -1; }
-int hid_read_timeout(hid_device *, unsigned char *, size_t, int) { return -1; }
-int hid_read(hid_device *, unsigned char *, size_t) { return -1; }
-int hid_set_nonblocking(hid_device *, int) { return 0; }
-void hid_close(hid_device *) {}
-const wchar_t *hid_error(hid_device *) { return L"no device"; }
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <list>
+#include <memory>
+
+struct hid_device_
+{
+    fakehid::Keypad *keypad;
+    int incarnation;
+    int interfaceNumber;
+    bool closed;
+    std::deque<std::vector<unsigned char>> replies;
+};
+
+namespace fakehid {
+namespace {
+
+struct State
+{
+    std::list<Keypad> keypads;
+    // Never freed: a window may still hold a handle across reset(); it then
+    // talks to no keypad instead of to freed memory.
+    std::list<std::unique_ptr<hid_device_>> handles;
+    std::vector<Report> writes;
+    std::vector<Read> reads;
+    std::function<bool(int, const std::vector<unsigned char> &)> failRule;
+    std::wstring errorText = L"Broken pipe: the keypad did not take the report";
+    Calls calls;
+    int nextId = 1;
+    int writeCount = 0; // every hid_write since reset(), unlike writes
+};
+
+State &state()
+{
+    static State s;
+    return s;
 }
+
+Keypad *keypadById(int id)
+{
+    for (Keypad &k : state().keypads)
+        if (k.id == id)
+            return &k;
+    return nullptr;
+}
+
+// A handle can talk to its keypad only while the keypad is the same
+// plugged-in incarnation it was opened on.
+bool alive(const hid_device_ *dev)
+{
+    return dev && !dev->closed && dev->keypad && dev->keypad->isPlugged && dev->keypad->incarnation == dev->incarnation;
+}
+
+std::vector<unsigned char> newReply(unsigned char command)
+{
+    std::vector<unsigned char> r(64, 0);
+    r[0] = 0x03;
+    r[1] = command;
+    return r;
+}
+
+void queueRecordReply(hid_device_ *dev, const Keypad &k, int layer, int key)
+{
+    std::vector<unsigned char> r = newReply(0xFA);
+    if (key < kRecords) {
+        const int count = k.isNewer() ? 59 : 49; // record bytes 1..59 or 1..49
+        memcpy(&r[2], &k.records[layer][key][1], count);
+    }
+    dev->replies.push_back(r);
+}
+
+// A null or already closed handle: the real library would crash or worse.
+bool misused(const hid_device_ *dev)
+{
+    if (dev && !dev->closed)
+        return false;
+    ++state().calls.badHandleUses;
+    return true;
+}
+
+// Applies one output report (report id in byte 0) to the keypad.
+void receive(hid_device_ *dev, const unsigned char *d, size_t n)
+{
+    Keypad &k = *dev->keypad;
+    unsigned char m[65] = {};
+    memcpy(m, d, n < 65 ? n : 65);
+
+    if (m[1] == 0xFB && m[2] == 0xFB && m[3] == 0xFB) {
+        if (k.answersModel) {
+            std::vector<unsigned char> r = newReply(0xFB);
+            r[2] = k.keyCount;
+            r[3] = k.knobCount;
+            r[4] = k.variant;
+            dev->replies.push_back(r);
+        }
+    } else if (m[1] == 0xFA && m[2] == 0xB0) {
+        const int layer = m[3];
+        if (layer < kLayers) {
+            std::vector<unsigned char> r = newReply(0xFA);
+            r[2] = k.ledMode[layer];
+            memcpy(&r[3], k.ledColors[layer], 48);
+            dev->replies.push_back(r);
+        }
+    } else if (m[1] == 0xFA) {
+        const int count = m[2], knobs = m[3], layer = m[4] - 1;
+        if (layer >= 0 && layer < kLayers) {
+            for (int key = 1; key <= count; ++key)
+                queueRecordReply(dev, k, layer, key);
+            for (int key = 16; key <= 15 + 3 * knobs; ++key)
+                queueRecordReply(dev, k, layer, key);
+        }
+    } else if (m[1] == 0xFD && m[2] == 0xFE && m[3] == 0xFF) {
+        ++k.saveCount;
+    } else if (m[1] == 0xFE && m[2] == 0xB0 && k.isNewer()) {
+        const int layer = m[3];
+        if (layer < kLayers) {
+            k.ledMode[layer] = m[4];
+            memcpy(k.ledColors[layer], &m[5], 48);
+        }
+    } else if (m[1] == 0xFD || (m[1] == 0xFE && m[2] == 0xB0)) {
+        const int key = m[1] == 0xFD ? m[2] : 0;
+        const int layer = m[3] - 1;
+        if (layer >= 0 && layer < kLayers && key < kRecords)
+            memcpy(k.records[layer][key], &m[1], kRecordBytes);
+    } else if (m[1] == 0xEF && m[2] == 0xEF) {
+        ++k.upgradeRequests;
+    } else if (m[1] == 0xFC && m[2] == 0xFC) {
+        k.setModel(m[3], m[4], m[5]);
+    }
+}
+
+int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutMs)
+{
+    int result;
+    if (misused(dev) || !alive(dev)) {
+        result = -1;
+    } else if (dev->replies.empty() || dev->keypad->repliesBeforeSilence == 0) {
+        result = 0; // nothing arrives within the time-out
+    } else {
+        std::vector<unsigned char> r = dev->replies.front();
+        dev->replies.pop_front();
+        if (dev->keypad->repliesBeforeSilence > 0)
+            --dev->keypad->repliesBeforeSilence;
+        const size_t count = length < r.size() ? length : r.size();
+        memcpy(data, r.data(), count);
+        result = int(count);
+    }
+    state().reads.push_back({timeoutMs, result});
+    return result;
+}
+
+} // namespace
+
+unsigned char Keypad::patternByte(unsigned char seed, int layer, int key, int i)
+{
+    return static_cast<unsigned char>(seed * 31 + layer * 71 + key * 13 + i * 7 + 1);
+}
+
+void Keypad::fillPattern(unsigned char seed)
+{
+    for (int layer = 0; layer < kLayers; ++layer) {
+        for (int key = 0; key < kRecords; ++key) {
+            unsigned char *rec = records[layer][key];
+            for (int i = 0; i < kRecordBytes; ++i)
+                rec[i] = patternByte(seed, layer, key, i);
+            rec[0] = 0xFD;
+            rec[1] = static_cast<unsigned char>(key);
+            rec[2] = static_cast<unsigned char>(layer + 1);
+        }
+        ledMode[layer] = static_cast<unsigned char>((seed + layer) % 6);
+        for (int c = 0; c < 48; ++c)
+            ledColors[layer][c] = static_cast<unsigned char>(seed * 17 + layer * 48 + c * 5);
+    }
+}
+
+bool Keypad::plugged() const { return isPlugged; }
+
+void Keypad::unplug()
+{
+    isPlugged = false;
+    ++incarnation;
+}
+
+void Keypad::replug() { isPlugged = true; }
+
+std::string Keypad::pathOf(int interfaceNumber) const
+{
+    return "fakehid:" + std::to_string(id) + ":" + std::to_string(interfaceNumber);
+}
+
+void reset()
+{
+    State &s = state();
+    for (auto &h : s.handles)
+        h->keypad = nullptr;
+    s.keypads.clear();
+    s.writes.clear();
+    s.reads.clear();
+    s.failRule = nullptr;
+    s.errorText = L"Broken pipe: the keypad did not take the report";
+    s.calls = Calls();
+    s.writeCount = 0;
+}
+
+Keypad &plug(unsigned short vendorId, unsigned short productId)
+{
+    State &s = state();
+    s.keypads.emplace_back();
+    Keypad &k = s.keypads.back();
+    k.vendorId = vendorId;
+    k.productId = productId;
+    k.id = s.nextId++;
+    return k;
+}
+
+const std::vector<Report> &writes() { return state().writes; }
+
+std::vector<Report> sentReports()
+{
+    std::vector<Report> sent;
+    for (const Report &r : state().writes)
+        if (r.result >= 0)
+            sent.push_back(r);
+    return sent;
+}
+
+void clearWrites() { state().writes.clear(); }
+const std::vector<Read> &reads() { return state().reads; }
+void clearReads() { state().reads.clear(); }
+
+void failWrites(std::function<bool(int, const std::vector<unsigned char> &)> which)
+{
+    state().failRule = std::move(which);
+}
+
+void failWritesAfter(int skip, int count)
+{
+    const int first = state().writeCount + skip;
+    failWrites([first, count](int index, const std::vector<unsigned char> &) {
+        return index >= first && index < first + count;
+    });
+}
+
+void setErrorText(const std::wstring &text) { state().errorText = text; }
+const Calls &calls() { return state().calls; }
+
+} // namespace fakehid
+
+using fakehid::state;
+
+extern "C" {
+
+int hid_init(void) { return 0; }
+
+int hid_exit(void)
+{
+    ++state().calls.exits;
+    return 0;
+}
+
+struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id)
+{
+    fakehid::State &s = state();
+    ++s.calls.enumerate;
+    hid_device_info *head = nullptr;
+    hid_device_info **tail = &head;
+    for (const fakehid::Keypad &k : s.keypads) {
+        if (!k.isPlugged || (vendor_id && k.vendorId != vendor_id) || (product_id && k.productId != product_id))
+            continue;
+        for (int iface : k.interfaces) {
+            auto *info = static_cast<hid_device_info *>(calloc(1, sizeof(hid_device_info)));
+            info->path = strdup(k.pathOf(iface).c_str());
+            info->vendor_id = k.vendorId;
+            info->product_id = k.productId;
+            info->interface_number = iface;
+            info->bus_type = HID_API_BUS_USB;
+            *tail = info;
+            tail = &info->next;
+        }
+    }
+    if (head)
+        ++s.calls.enumerationsLive;
+    return head;
+}
+
+void hid_free_enumeration(struct hid_device_info *devs)
+{
+    if (devs)
+        --state().calls.enumerationsLive;
+    while (devs) {
+        hid_device_info *next = devs->next;
+        free(devs->path);
+        free(devs);
+        devs = next;
+    }
+}
+
+hid_device *hid_open(unsigned short, unsigned short, const wchar_t *) { return nullptr; }
+
+hid_device *hid_open_path(const char *path)
+{
+    fakehid::State &s = state();
+    int id = 0, iface = 0;
+    fakehid::Keypad *k = nullptr;
+    if (path && sscanf(path, "fakehid:%d:%d", &id, &iface) == 2)
+        k = fakehid::keypadById(id);
+    if (!k || !k->isPlugged || k->openFails) {
+        ++s.calls.openFailures;
+        return nullptr;
+    }
+    s.handles.push_back(std::unique_ptr<hid_device_>(new hid_device_{k, k->incarnation, iface, false, {}}));
+    ++s.calls.opens;
+    ++s.calls.openHandles;
+    s.calls.lastOpenedPath = path;
+    return s.handles.back().get();
+}
+
+int hid_write(hid_device *dev, const unsigned char *data, size_t length)
+{
+    fakehid::State &s = state();
+    const int index = s.writeCount++;
+    std::vector<unsigned char> bytes(data, data + length);
+    int result;
+    if (fakehid::misused(dev) || !fakehid::alive(dev) || (s.failRule && s.failRule(index, bytes))) {
+        result = -1;
+    } else {
+        fakehid::receive(dev, data, length);
+        result = int(length);
+    }
+    s.writes.push_back({bytes, result, dev && dev->keypad ? dev->keypad->id : -1});
+    return result;
+}
+
+int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int milliseconds)
+{
+    return fakehid::readReply(dev, data, length, milliseconds);
+}
+
+int hid_read(hid_device *dev, unsigned char *data, size_t length)
+{
+    return fakehid::readReply(dev, data, length, -1);
+}
+
+int hid_set_nonblocking(hid_device *dev, int nonblock)
+{
+    if (fakehid::misused(dev))
+        return -1;
+    if (nonblock)
+        ++state().calls.nonblockingOn;
+    return 0;
+}
+
+int hid_send_feature_report(hid_device *, const unsigned char *, size_t) { return -1; }
+int hid_get_feature_report(hid_device *, unsigned char *, size_t) { return -1; }
+
+void hid_close(hid_device *dev)
+{
+    fakehid::State &s = state();
+    if (fakehid::misused(dev))
+        return;
+    ++s.calls.closes;
+    --s.calls.openHandles;
+    dev->closed = true; // its memory stays, so late use is caught
+}
+
+const wchar_t *hid_error(hid_device *) { return state().errorText.c_str(); }
+
+} // extern "C"

@@ -1,3 +1,156 @@
 // The emulated keypad that stands behind the hidapi C API in tests.
+//
+// The test build links this library in place of the system hidapi; the
+// program under test calls hid_enumerate, hid_open_path, hid_write,
+// hid_read_timeout ... as usual and talks to the keypads plugged in here.
+//
+// Typical use:
+//
+//     fakehid::reset();                          // no keypads, empty logs
+//     fakehid::Keypad &kp = fakehid::plug();     // 0x1189:0x8840, interface 0
+//     kp.setModel(12, 2, 10);                    // newer generation (variant >= 10)
+//     kp.fillPattern(7);                         // recognisable stored records
+//     ... drive the window ...
+//     QCOMPARE(fakehid::writes().size(), 4);     // output reports on the wire
+//     fakehid::writes()[0].bytes                 // 65 bytes, report id first
+//
+// What the keypad does with a 65-byte output report (byte 0 = report id 3):
+//   03 FB FB FB          model query: one reply [2] keys [3] knobs [4] variant
+//                        (no reply when answersModel is false)
+//   03 FA n m L          layer read of layer L (1..3): one reply per record
+//                        1..n, then one per record 16..15+3m; reply [2..]
+//                        holds record bytes 1..59 (newer) or 1..49 (older)
+//   03 FA B0 L           LED read of layer L (0..2): [2] mode, [3..50] colours
+//   03 FD FE FF          save command (counted in saveCount)
+//   03 FD k L ...        record write: bytes 1..64 kept as record k of layer L
+//   03 FE B0 ...         newer keypads: LED write of layer [3] (0..2), mode [4],
+//                        48 colour bytes [5..52]; older keypads: an ordinary
+//                        record write (record 0 of layer [3], 1..3)
+//   03 EF EF             upgrade request (counted in upgradeRequests)
+//   03 FC FC K N v       sets the model
+// Every reply is a 64-byte input report: [0] = 3, [1] = the command byte.
+// Nothing else is answered. Reads never sleep: with no reply queued
+// hid_read_timeout returns 0 at once (a time-out), as does hid_read.
 #pragma once
+
 #include <hidapi/hidapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fakehid {
+
+constexpr int kLayers = 3;
+constexpr int kRecords = 60;
+constexpr int kRecordBytes = 64; // record bytes 0..63 as they travel on the wire
+
+struct Keypad
+{
+    // Identity. One enumeration entry per interface number, in this order.
+    unsigned short vendorId = 0x1189;
+    unsigned short productId = 0x8840;
+    std::vector<int> interfaces{0};
+
+    // Model reported to the model query; variant 10 or more = newer generation.
+    unsigned char keyCount = 15, knobCount = 3, variant = 0;
+    bool answersModel = true;
+
+    // Stored configuration. records[L][k] holds record k of layer L (0..2),
+    // bytes 0..63 exactly as the last record write carried them.
+    unsigned char records[kLayers][kRecords][kRecordBytes] = {};
+    unsigned char ledMode[kLayers] = {};
+    unsigned char ledColors[kLayers][48] = {};
+
+    // Behaviour switches.
+    bool openFails = false;      // hid_open_path returns null for this keypad
+    int repliesBeforeSilence = -1; // >= 0: this many more replies, then none
+
+    // What the keypad has been asked to do.
+    int saveCount = 0;
+    int upgradeRequests = 0;
+
+    bool isNewer() const { return variant >= 10; }
+    void setModel(unsigned char keys, unsigned char knobs, unsigned char v)
+    {
+        keyCount = keys;
+        knobCount = knobs;
+        variant = v;
+    }
+    unsigned char *record(int layer, int key) { return records[layer][key]; }
+    // Fills every record, LED mode and colour with bytes derived from seed,
+    // layer, key and position, with a proper header (FD, key, layer + 1).
+    void fillPattern(unsigned char seed);
+    // Byte i of record (layer, key) as fillPattern(seed) writes it.
+    static unsigned char patternByte(unsigned char seed, int layer, int key, int i);
+
+    bool plugged() const;
+    void unplug(); // vanishes from enumeration; open handles fail from now on
+    void replug(); // enumerates again; old handles stay dead
+
+    // Path of the enumeration entry of an interface.
+    std::string pathOf(int interfaceNumber) const;
+
+    int id = 0;          // set by plug()
+    int incarnation = 0; // grows with every unplug
+    bool isPlugged = true;
+};
+
+// One output report as the program wrote it.
+struct Report
+{
+    std::vector<unsigned char> bytes; // exactly as passed to hid_write
+    int result;                       // what hid_write returned
+    int keypadId;                     // -1 for a null or unknown handle
+};
+
+// One read call.
+struct Read
+{
+    int timeoutMs; // -1: hid_read (blocking)
+    int result;
+};
+
+// Removes every keypad, empties the logs, clears failure rules and counters.
+void reset();
+
+// Plugs a new keypad in (0x1189:0x8840 with interface 0 unless changed) and
+// returns it; the reference stays valid until reset().
+Keypad &plug(unsigned short vendorId = 0x1189, unsigned short productId = 0x8840);
+
+// Every hid_write in order, failed ones included.
+const std::vector<Report> &writes();
+// Only the writes that went out (result >= 0).
+std::vector<Report> sentReports();
+void clearWrites();
+// Every hid_read / hid_read_timeout call in order.
+const std::vector<Read> &reads();
+void clearReads();
+
+// Makes the writes for which `which(index, bytes)` is true fail (return -1,
+// the keypad sees nothing). `index` counts every hid_write since reset(),
+// from 0. Pass nullptr to stop failing.
+void failWrites(std::function<bool(int index, const std::vector<unsigned char> &bytes)> which);
+// Convenience: the next `skip` writes succeed, the `count` after them fail.
+void failWritesAfter(int skip, int count = 1);
+
+// Error text returned by hid_error (any handle).
+void setErrorText(const std::wstring &text);
+
+// Counters of library calls.
+struct Calls
+{
+    int enumerate = 0;      // hid_enumerate calls
+    int enumerationsLive = 0; // lists returned and not yet freed
+    int opens = 0;          // successful hid_open_path calls
+    int openFailures = 0;   // hid_open_path calls that returned null
+    int closes = 0;         // hid_close calls on a handle
+    int exits = 0;          // hid_exit calls
+    int badHandleUses = 0;  // write/read/close/set_nonblocking on a null or closed handle
+    int nonblockingOn = 0;  // hid_set_nonblocking(handle, 1) calls
+    int openHandles = 0;    // handles opened and not closed
+    std::string lastOpenedPath;
+};
+const Calls &calls();
+
+} // namespace fakehid

@@ -1,0 +1,39 @@
+// Request reports to the keypad and the store side of its replies.
+// Every request is one 65-byte output report, report id 3 in byte 0, built
+// in a zeroed buffer; every reply is one 64-byte input report.
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+constexpr int REPORT_SIZE = 65;
+constexpr int REPLY_SIZE = 64;
+constexpr uchar REPORT_ID = 0x03;
+constexpr int MODEL_REPLY_WAIT_MS = 10;
+// Every other reply: long enough for a keypad busy with a layer, short
+// enough that a keypad that has stopped answering does not freeze the window.
+constexpr int REPLY_WAIT_MS = 1000;
+
+using Report = std::array<uchar, REPORT_SIZE>;
+
+Report Model_Query_Report();                                  // 03 FB FB FB
+Report Layer_Read_Report(uchar keyNum, uchar knobNum, uchar layer); // 03 FA n m L, L 1..3
+Report Key_Write_Report(const uchar *record, bool newer);     // 03 + record bytes 0..63 / 0..49
+Report Save_Report();                                         // 03 FD FE FF
+Report Led_Write_Report(uchar layer, uchar mode, const uchar *colors); // 03 FE B0 i M + 48 colours
+Report Led_Read_Report(uchar layer);                          // 03 FA B0 L, L 0..2
+Report Upgrade_Report();                                      // 03 EF EF
+
+// Record numbers a layer read answers, in reply order: 1..n, then on older
+// keypads the three actions of each knob, 16..15+3m.
+std::vector<int> Layer_Read_Order(uchar keyNum, uchar knobNum, bool newer);
+
+// Copies a layer-read reply into its record: reply [2..60] to record bytes
+// 1..59 (newer) or reply [2..50] to bytes 1..49 (older).
+void Store_Layer_Reply(uchar *record, const uchar *reply, bool newer);
+
+// Copies an LED-read reply of a layer into the LED state: [2] the mode,
+// [3..50] the 48 colour bytes.
+void Store_Led_Reply(uchar layer, const uchar *reply, uchar *modes, uchar *colors);

@@ -1,0 +1,147 @@
+// Shared test fixture: a real window driven tick by tick against the
+// emulated keypad of fakehid.h.
+//
+//     void init() { support::resetAll(); }           // every test starts afresh
+//     auto w = support::makeWindow();                  // poll timer stopped
+//     fakehid::Keypad &kp = support::connect(*w, 12, 2, 10);  // linked newer keypad
+//     support::tick(*w);                               // one 100 ms poll
+//
+// The store is made of process-wide globals that outlive a window, so
+// resetAll() puts them back to their values at program start (captured the
+// first time it runs, which must be before any window is made) and unplugs
+// every emulated keypad.
+#pragma once
+
+#include "core/platform.h"
+#include "core/store.h"
+#include "core/widget.h"
+#include "editor/pages.h"
+#include "fakehid.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace support {
+
+// Every global of the store that a test can change, as (address, size).
+inline std::vector<std::pair<void *, size_t>> storeGlobals()
+{
+    return {{PHY_KEY_Value, sizeof PHY_KEY_Value}, {PHY2_KEY_Value, sizeof PHY2_KEY_Value},
+            {KeyVale_ModifyFlag, sizeof KeyVale_ModifyFlag}, {Cur_KeyBoard_KeyNum, sizeof Cur_KeyBoard_KeyNum},
+            {KeyBoard_KeyNum, sizeof KeyBoard_KeyNum}, {&Select_PHY_Key_Layer, 1}, {&Select_PHY_Key, 1},
+            {&Select_PHY_Key_Mode, 1}, {KeyBoard_KeyLed, sizeof KeyBoard_KeyLed}, {RGB_LED_Md, sizeof RGB_LED_Md},
+            {&RgbLED_Change_Flag, 1}, {&KeyBoard_Connect_Sta, 1}, {&Dev_Sta_Ds_Flag, 1},
+            {&VID, sizeof VID}, {&PID, sizeof PID}};
+}
+
+// Store globals back to their start values, no keypads, empty wire log,
+// no save wait.
+inline void resetAll()
+{
+    static const std::vector<QByteArray> atStart = [] {
+        std::vector<QByteArray> copies;
+        for (const auto &g : storeGlobals())
+            copies.emplace_back(static_cast<const char *>(g.first), int(g.second));
+        return copies;
+    }();
+    const auto globals = storeGlobals();
+    for (size_t i = 0; i < globals.size(); ++i)
+        memcpy(globals[i].first, atStart[i].constData(), globals[i].second);
+    hid_info = nullptr;
+    Led_Layers_Forget();
+    fakehid::reset();
+    Save_Wait_Ms = 0;
+}
+
+// The real main window, constructed as the program does it, with its poll
+// timer stopped so that the test decides when a tick runs.
+inline std::unique_ptr<Widget> makeWindow()
+{
+    Save_Wait_Ms = 0;
+    auto w = std::make_unique<Widget>();
+    w->Poll_Timer->stop();
+    return w;
+}
+
+// Runs `count` polls, as the 100 ms timer would.
+inline void tick(Widget &w, int count = 1)
+{
+    for (int i = 0; i < count; ++i)
+        w.timeoutSlot();
+}
+
+// Plugs a keypad of the given model in and runs the two polls that open it
+// and run its first connection. The wire log is kept (call
+// fakehid::clearWrites() to look only at what follows).
+inline fakehid::Keypad &connect(Widget &w, uchar keys, uchar knobs, uchar variant,
+                                quint16 vendorId = 0x1189, quint16 productId = 0x8840)
+{
+    fakehid::Keypad &kp = fakehid::plug(vendorId, productId);
+    kp.setModel(keys, knobs, variant);
+    tick(w, 2);
+    return kp;
+}
+
+// The bytes of an output report, for QCOMPARE.
+inline QByteArray bytesOf(const fakehid::Report &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(r.bytes.data()), int(r.bytes.size()));
+}
+
+// A 65-byte request from its leading bytes in hex ("03 FA 0F 03 01"), the
+// rest zero.
+inline QByteArray request(const QByteArray &hex)
+{
+    QByteArray r = QByteArray::fromHex(hex);
+    r.append(QByteArray(65 - r.size(), '\0'));
+    return r;
+}
+
+// The output reports that went out (failed writes left out), as bytes.
+inline QList<QByteArray> sentBytes()
+{
+    QList<QByteArray> out;
+    for (const fakehid::Report &r : fakehid::sentReports())
+        out << bytesOf(r);
+    return out;
+}
+
+// Collects the debug log while it lives and keeps it off the console (the
+// layer reads log a line per record byte).
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        slot() = this;
+        previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        slot() = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static LogCapture *&slot()
+    {
+        static LogCapture *current = nullptr;
+        return current;
+    }
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        if (slot())
+            slot()->lines << msg;
+    }
+    QtMessageHandler previous;
+};
+
+} // namespace support

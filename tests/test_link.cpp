@@ -1,0 +1,869 @@
+// The device link end to end: the real window against the emulated keypad,
+// asserting the reports on the wire, the store and the banner.
+#include "core/reports.h"
+#include "dialogs/dialog1.h"
+#include "editor/pages.h"
+#include "support.h"
+#include "ui_widget.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QtTest>
+
+using support::request;
+using support::sentBytes;
+
+namespace {
+
+// Record `key` of `layer` of a store table, bytes [from, to].
+QByteArray storeBytes(const uchar *table, int layer, int key, int from, int to)
+{
+    return QByteArray(reinterpret_cast<const char *>(table + layer * LAYER_STRIDE + key * RECORD_SIZE + from),
+                      to - from + 1);
+}
+
+QByteArray keypadBytes(fakehid::Keypad &kp, int layer, int key, int from, int to)
+{
+    return QByteArray(reinterpret_cast<const char *>(kp.record(layer, key) + from), to - from + 1);
+}
+
+// Fills record `key` of `layer` in the active table with a recognisable
+// payload and flags it, as an editor writer would.
+void editRecord(Widget &w, int layer, int key, uchar fill)
+{
+    uchar *rec = Key_Record_At(Active_Key_Table(), layer, key);
+    rec[1] = uchar(key);
+    rec[2] = uchar(layer + 1);
+    for (int i = 3; i < RECORD_SIZE; ++i)
+        rec[i] = uchar(fill + i);
+    w.Flag_KeyVale_Modify(uchar(layer), uchar(key));
+}
+
+// What a record write of that record looks like on the wire.
+QByteArray recordReport(int layer, int key, bool newer)
+{
+    const Report r = Key_Write_Report(Key_Record_At(newer ? PHY2_KEY_Value : PHY_KEY_Value, layer, key), newer);
+    return QByteArray(reinterpret_cast<const char *>(r.data()), REPORT_SIZE);
+}
+
+QByteArray ledReport(int layer)
+{
+    const Report r = Led_Write_Report(uchar(layer), RGB_LED_Md[layer], KeyBoard_KeyLed + layer * 48);
+    return QByteArray(reinterpret_cast<const char *>(r.data()), REPORT_SIZE);
+}
+
+bool hidden(Widget &w, const QString &name)
+{
+    QWidget *child = w.findChild<QWidget *>(name);
+    return !child || child->isHidden();
+}
+
+int flagsSet()
+{
+    int n = 0;
+    for (uchar f : KeyVale_ModifyFlag)
+        n += f == 1;
+    return n;
+}
+
+} // namespace
+
+class TestLink : public QObject
+{
+    Q_OBJECT
+
+    support::LogCapture *log = nullptr;
+
+private slots:
+    void init()
+    {
+        support::resetAll();
+        log = new support::LogCapture;
+    }
+
+    // Every test: no read without a bound, nothing ever sent to a null or
+    // closed handle, every enumeration list freed.
+    void cleanup()
+    {
+        delete log;
+        log = nullptr;
+        for (const fakehid::Read &r : fakehid::reads())
+            QVERIFY2(r.timeoutMs >= 0, "a reply was awaited without a bound");
+        QCOMPARE(fakehid::calls().badHandleUses, 0);
+        QCOMPARE(fakehid::calls().enumerationsLive, 0);
+    }
+
+    void reportBytes_data()
+    {
+        QTest::addColumn<QByteArray>("built");
+        QTest::addColumn<QByteArray>("expected");
+        auto bytes = [](const Report &r) { return QByteArray(reinterpret_cast<const char *>(r.data()), REPORT_SIZE); };
+        QTest::newRow("model query") << bytes(Model_Query_Report()) << request("03FBFBFB");
+        QTest::newRow("layer read older") << bytes(Layer_Read_Report(15, 3, 2)) << request("03FA0F0302");
+        QTest::newRow("layer read newer") << bytes(Layer_Read_Report(25, 0, 3)) << request("03FA190003");
+        QTest::newRow("save") << bytes(Save_Report()) << request("03FDFEFF");
+        QTest::newRow("LED read") << bytes(Led_Read_Report(2)) << request("03FAB002");
+        QTest::newRow("upgrade") << bytes(Upgrade_Report()) << request("03EFEF");
+        uchar colours[48];
+        for (int i = 0; i < 48; ++i)
+            colours[i] = uchar(0x80 + i);
+        QByteArray led = request("03FEB00104");
+        for (int i = 0; i < 48; ++i)
+            led[5 + i] = char(0x80 + i);
+        QTest::newRow("LED write") << bytes(Led_Write_Report(1, 4, colours)) << led;
+        // Key 3 of the second layer holding only the key A, both layouts.
+        uchar newer[65] = {0xFD, 0x03, 0x02, 0x01, 0x00, 0x01, 0x00, 0x00, 0x04};
+        uchar older[65] = {0xFD, 0x03, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x04};
+        newer[64] = older[64] = 0xEE; // byte 64 never travels
+        older[55] = 0x77;             // nor do the older record's bytes after 49
+        QTest::newRow("record newer") << bytes(Key_Write_Report(newer, true)) << request("03 FD 03 02 01 00 01 00 00 04");
+        QTest::newRow("record older") << bytes(Key_Write_Report(older, false)) << request("03 FD 03 02 01 00 00 00 00 00 01 00 04");
+    }
+    void reportBytes()
+    {
+        QFETCH(QByteArray, built);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(built.toHex(' '), expected.toHex(' '));
+    }
+
+    void firstConnect_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("knobs");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("older 15+3") << 15 << 3 << 0;
+        QTest::newRow("older variant 9") << 12 << 2 << 9;
+        QTest::newRow("newer variant 10") << 12 << 2 << 10;
+        QTest::newRow("newer variant 12") << 21 << 4 << 12;
+    }
+    void firstConnect()
+    {
+        QFETCH(int, keys);
+        QFETCH(int, knobs);
+        QFETCH(int, variant);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(uchar(keys), uchar(knobs), uchar(variant));
+        kp.fillPattern(3);
+        const QByteArray layer2Record0Before = storeBytes(Active_Key_Table(), 1, 0, 0, 64);
+
+        support::tick(*w); // opens the keypad, sends nothing
+        QCOMPARE(fakehid::calls().opens, 1);
+        QVERIFY(fakehid::writes().empty());
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+
+        support::tick(*w); // first-connect sequence
+        const QByteArray n = newer ? "19" : "0F", m = newer ? "00" : "03";
+        const QList<QByteArray> expected{request("03FBFBFB"), request("03FA" + n + m + "01"),
+                                         request("03FA" + n + m + "02"), request("03FA" + n + m + "03")};
+        QCOMPARE(sentBytes(), expected);
+        QCOMPARE(fakehid::reads().size(), size_t(1 + 3 * (newer ? 25 : 24)));
+        QCOMPARE(fakehid::reads()[0].timeoutMs, 10);
+        QCOMPARE(fakehid::reads()[1].timeoutMs, REPLY_WAIT_MS);
+        QCOMPARE(fakehid::calls().nonblockingOn, 0);
+
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        const QByteArray model = QByteArray() + char(keys) + char(knobs) + char(variant);
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(KeyBoard_KeyNum), 3), model);
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(Cur_KeyBoard_KeyNum), 3), model);
+        QVERIFY(w->ui->Read_Configuration->isEnabled());
+        QVERIFY(w->Model_Dialog->isHidden());
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+
+        // The active table holds the keypad's records; byte 0 and the bytes
+        // after the copied range stay, and so do the records not read.
+        uchar *table = Active_Key_Table();
+        const int last = newer ? 59 : 49;
+        QList<int> read;
+        for (int k = 1; k <= (newer ? 25 : 24); ++k)
+            read << k;
+        for (int layer = 0; layer < 3; ++layer) {
+            for (int key : read) {
+                QCOMPARE(storeBytes(table, layer, key, 1, last), keypadBytes(kp, layer, key, 1, last));
+                QCOMPARE(table[layer * LAYER_STRIDE + key * RECORD_SIZE], uchar(0xFD));
+            }
+            QCOMPARE(storeBytes(table, layer, key_after(newer), 1, 3), QByteArray::fromHex("000101"));
+        }
+        QCOMPARE(storeBytes(table, 1, 0, 0, 64), layer2Record0Before);
+        QCOMPARE(storeBytes(table, 0, 1, last + 1, 64), QByteArray(64 - last, '\0'));
+
+        // The pages of the generation.
+        QCOMPARE(w->ui->horizontalSlider->isHidden(), newer);
+        QCOMPARE(w->ui->label_2->isHidden(), newer);
+        QCOMPARE(hidden(*w, "LED_color_8"), !newer);
+        QCOMPARE(hidden(*w, "LED_color_56"), !newer);
+        QCOMPARE(hidden(*w, "delay_spinBox_18"), !newer);
+        QCOMPARE(hidden(*w, "pushButton_delay_1"), !newer);
+        const QString swatch1 = w->findChild<QPushButton *>("LED_color_1")->text();
+        const QString swatch7 = w->findChild<QPushButton *>("LED_color_7")->text();
+        QCOMPARE(swatch1, newer ? QString() : QStringLiteral("Red"));
+        QCOMPARE(swatch7, newer ? QString() : QStringLiteral("Purple"));
+        if (!newer) {
+            QVERIFY(w->ui->Like->isHidden());
+            QVERIFY(w->ui->DownSwipe->isHidden());
+            QCOMPARE(w->ui->tabWidget->tabText(4), QStringLiteral("Mouse"));
+        }
+
+        // The sequence runs once per connection.
+        fakehid::clearWrites();
+        support::tick(*w, 3);
+        QVERIFY(fakehid::writes().empty());
+    }
+
+    void olderAfterNewerDropsProcreateTab()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &newer = support::connect(*w, 12, 2, 12);
+        QTabWidget *tabWidget = w->ui->tabWidget;
+        int at = -1;
+        for (int i = 0; i < tabWidget->count(); ++i)
+            if (tabWidget->tabText(i) == "Procreate")
+                at = i;
+        if (at < 0) // the newer keypad's page, in case its page builder added none
+            at = tabWidget->addTab(new QWidget, "Procreate");
+        const int tabs = tabWidget->count();
+        QPointer<QWidget> page = tabWidget->widget(at);
+        newer.unplug();
+        support::tick(*w);
+        support::connect(*w, 15, 3, 0);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(w->ui->tabWidget->count(), tabs - 1);
+        QVERIFY(page.isNull());
+        QVERIFY(log->lines.contains("Procreate tab removed."));
+        fakehid::clearWrites();
+        support::tick(*w);
+        QVERIFY(fakehid::writes().empty());
+    }
+
+    void ledStateShownNotReadOnConnect()
+    {
+        auto w = support::makeWindow();
+        Select_PHY_Key_Mode = 8; // the RGB page is open
+        fakehid::Keypad &kp = support::connect(*w, 12, 2, 12);
+        kp.ledColors[0][0] = 1; // the keypad's own colours are not asked for
+        for (const QByteArray &r : sentBytes())
+            QVERIFY(!r.startsWith(QByteArray::fromHex("03FAB0")));
+        QCOMPARE(w->ui->pushButton_K1->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
+        QCOMPARE(w->ui->pushButton_K12->styleSheet(), QStringLiteral("background-color: rgb(0, 139, 139);"));
+    }
+
+    void ledRead_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("withheld");
+        QTest::newRow("12 keys, mode 3") << 12 << 3 << false;
+        QTest::newRow("21 keys: 16 coloured") << 21 << 2 << false;
+        QTest::newRow("mode byte 7 leaves the mode buttons") << 9 << 7 << false;
+        QTest::newRow("reply withheld: zeroed reply stored") << 12 << 3 << true;
+    }
+    void ledRead()
+    {
+        QFETCH(int, keys);
+        QFETCH(int, mode);
+        QFETCH(bool, withheld);
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, uchar(keys), 0, 12);
+        Select_PHY_Key_Layer = 1;
+        kp.ledMode[1] = uchar(mode);
+        for (int c = 0; c < 48; ++c)
+            kp.ledColors[1][c] = uchar(c + 1);
+        if (withheld)
+            kp.repliesBeforeSilence = 0;
+        const QString k20Style = w->ui->pushButton_K20->styleSheet();
+        const QString mode0Style = w->ui->LED_Mode_0->styleSheet();
+        fakehid::clearWrites();
+
+        w->Read_RgbLed_DataDsp();
+        QCOMPARE(sentBytes(), QList<QByteArray>{request("03FAB001")});
+        QCOMPARE(fakehid::reads().back().timeoutMs, REPLY_WAIT_MS);
+        QCOMPARE(Led_Layer_Marked(1), !withheld); // only the keypad's own settings may go back
+        QVERIFY(!Led_Layer_Marked(0));
+        const int shownMode = withheld ? 0 : mode;
+        QCOMPARE(int(RGB_LED_Md[1]), shownMode);
+        for (int c = 0; c < 48; ++c)
+            QCOMPARE(int(KeyBoard_KeyLed[48 + c]), withheld ? 0 : c + 1);
+        QCOMPARE(w->ui->pushButton_K1->styleSheet(),
+                 withheld ? QStringLiteral("background-color: rgb(0, 0, 0);") : QStringLiteral("background-color: rgb(1, 2, 3);"));
+        if (keys >= 16)
+            QCOMPARE(w->ui->pushButton_K16->styleSheet(), QStringLiteral("background-color: rgb(46, 47, 48);"));
+        QCOMPARE(w->ui->pushButton_K20->styleSheet(), k20Style);
+        if (shownMode <= 5) {
+            for (int m = 0; m <= 5; ++m)
+                QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(m))->styleSheet(),
+                         m == shownMode ? QStringLiteral("color: #000000; background-color: white;")
+                                        : QStringLiteral("color: #FFFFFF; background-color: rgb(60, 60, 60);"));
+        } else {
+            QCOMPARE(w->ui->LED_Mode_0->styleSheet(), mode0Style);
+        }
+    }
+
+    void ledReadDisconnectedOnlyRedraws()
+    {
+        auto w = support::makeWindow();
+        RGB_LED_Md[0] = 2;
+        w->Read_RgbLed_DataDsp();
+        QVERIFY(fakehid::writes().empty());
+        QCOMPARE(w->ui->LED_Mode_2->styleSheet(), QStringLiteral("color: #000000; background-color: white;"));
+        QCOMPARE(w->ui->pushButton_K2->styleSheet(), QStringLiteral("background-color: rgb(255, 128, 48);"));
+    }
+
+    void view_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::newRow("older") << 0;
+        QTest::newRow("newer") << 10;
+    }
+    void view()
+    {
+        QFETCH(int, variant);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+
+        w->ui->Read_Configuration->click(); // not connected: nothing
+        QVERIFY(fakehid::writes().empty());
+
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, uchar(variant));
+        kp.fillPattern(9);
+        editRecord(*w, 0, 4, 0x10); // flagged before View: stays flagged
+        fakehid::clearWrites();
+        w->ui->Read_Configuration->click();
+        const QByteArray n = newer ? "19" : "0F", m = newer ? "00" : "03";
+        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FA" + n + m + "01"), request("03FA" + n + m + "02"),
+                                                 request("03FA" + n + m + "03")}));
+        const int last = newer ? 59 : 49;
+        QCOMPARE(storeBytes(Active_Key_Table(), 2, 24, 1, last), keypadBytes(kp, 2, 24, 1, last));
+        QCOMPARE(storeBytes(Active_Key_Table(), 0, 4, 1, last), keypadBytes(kp, 0, 4, 1, last));
+        QCOMPARE(KeyVale_ModifyFlag[4], uchar(1));
+    }
+
+    void layerRequestFailsOthersGoOn()
+    {
+        auto w = support::makeWindow();
+        support::connect(*w, 15, 3, 0);
+        fakehid::clearReads();
+        fakehid::clearWrites();
+        fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFA && b[4] == 2; });
+        w->ui->Read_Configuration->click();
+        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FA0F0301"), request("03FA0F0303")}));
+        QCOMPARE(fakehid::reads().size(), size_t(2 * 24));
+    }
+
+    // A keypad that stops answering: the first reply that does not come in
+    // time ends the read, so the window is not held up once per missing reply;
+    // the connection still completes and the captions are redrawn.
+    void silentKeypadDoesNotHang()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(12, 2, 12);
+        kp.fillPattern(5);
+        kp.repliesBeforeSilence = 1 + 10; // model reply and ten records
+        QElapsedTimer clock;
+        clock.start();
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FBFBFB"), request("03FA190001")}));
+        QCOMPARE(fakehid::reads().size(), size_t(1 + 11));
+        QCOMPARE(fakehid::reads().back().result, 0);
+        QCOMPARE(storeBytes(PHY2_KEY_Value, 0, 10, 1, 59), keypadBytes(kp, 0, 10, 1, 59));
+        QVERIFY(log->lines.contains("hid_read_timeout = timeout\n"));
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void saveOlderOneCommandPerLayer()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 0);
+        const int savesBefore = kp.saveCount;
+        uchar *led = Key_Record_At(PHY_KEY_Value, 0, 0); // the older keypads' LED record
+        led[0] = 0xFE;
+        led[1] = 0xB0;
+        led[2] = 1;
+        led[3] = 8;
+        led[4] = 3;
+        w->Flag_KeyVale_Modify(0, 0);
+        editRecord(*w, 0, 7, 0x20);
+        editRecord(*w, 2, 18, 0x30);
+        PHY_KEY_Value[2 * LAYER_STRIDE + 18 * RECORD_SIZE + 55] = 0x99; // past the older record: not sent
+        fakehid::clearWrites();
+
+        w->ui->download->click();
+        const QList<QByteArray> expected{recordReport(0, 0, false), recordReport(0, 7, false), request("03FDFEFF"),
+                                         recordReport(2, 18, false), request("03FDFEFF")};
+        QCOMPARE(sentBytes(), expected);
+        QVERIFY(sentBytes()[3].endsWith(QByteArray(14, '\0')));
+        QCOMPARE(kp.saveCount - savesBefore, 2);
+        QCOMPARE(keypadBytes(kp, 2, 18, 0, 49), storeBytes(PHY_KEY_Value, 2, 18, 0, 49));
+        QCOMPARE(keypadBytes(kp, 0, 0, 0, 4), QByteArray::fromHex("feb0010803"));
+        QCOMPARE(flagsSet(), 0);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+        QVERIFY(log->lines.contains("download ok....\n"));
+    }
+
+    void saveNewer_data()
+    {
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<QList<int>>("ledLayers"); // layers whose LED settings memory knows
+        QTest::newRow("record and LEDs") << true << QList<int>{0, 1, 2};
+        QTest::newRow("LEDs only: no save command") << false << QList<int>{0, 1, 2};
+        QTest::newRow("record only") << true << QList<int>{};
+        QTest::newRow("only the known LED layer") << true << QList<int>{2};
+    }
+    void saveNewer()
+    {
+        QFETCH(bool, record);
+        QFETCH(QList<int>, ledLayers);
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 12, 2, 12);
+        kp.fillPattern(4);
+        const int savesBefore = kp.saveCount;
+        if (record)
+            editRecord(*w, 1, 5, 0x40);
+        for (int layer : ledLayers) {
+            RGB_LED_Md[layer] = uchar(layer + 3);
+            KeyBoard_KeyLed[layer * 48 + 5] = uchar(0x42 + layer);
+            RgbLED_Change_Flag = 1;
+            Led_Layer_Mark(layer);
+        }
+        fakehid::clearWrites();
+        w->ui->download->click();
+
+        QList<QByteArray> expected;
+        if (record)
+            expected << recordReport(1, 5, true);
+        for (int layer : ledLayers)
+            expected << ledReport(layer);
+        if (record)
+            expected << request("03FDFEFF");
+        QCOMPARE(sentBytes(), expected);
+        for (int layer = 0; layer < 3; ++layer) {
+            const bool sent = ledLayers.contains(layer);
+            QCOMPARE(int(kp.ledMode[layer]), sent ? layer + 3 : (4 + layer) % 6);
+            QCOMPARE(int(kp.ledColors[layer][5]), sent ? 0x42 + layer : int(uchar(4 * 17 + layer * 48 + 25)));
+        }
+        if (!ledLayers.isEmpty()) {
+            QVERIFY(sentBytes()[record ? 1 : 0].startsWith(QByteArray::fromHex("03FEB0")));
+            QVERIFY(sentBytes()[record ? 1 : 0].endsWith(QByteArray(12, '\0')));
+        }
+        if (record)
+            QCOMPARE(keypadBytes(kp, 1, 5, 0, 63), storeBytes(PHY2_KEY_Value, 1, 5, 0, 63));
+        QCOMPARE(kp.saveCount - savesBefore, record ? 1 : 0);
+        QCOMPARE(RgbLED_Change_Flag, uchar(0));
+        QCOMPARE(flagsSet(), 0);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+    }
+
+    void saveWhileDisconnectedDoesNothing()
+    {
+        auto w = support::makeWindow();
+        editRecord(*w, 0, 3, 1);
+        w->ui->download->click();
+        QMetaObject::invokeMethod(w.get(), "KB_UpData_SoftWare");
+        QVERIFY(fakehid::writes().empty());
+        QCOMPARE(KeyVale_ModifyFlag[3], uchar(1));
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(0));
+    }
+
+    void upgradeRequest()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 0);
+        fakehid::clearWrites();
+        QMetaObject::invokeMethod(w.get(), "KB_UpData_SoftWare");
+        QCOMPARE(sentBytes(), QList<QByteArray>{request("03EFEF")});
+        QCOMPARE(kp.upgradeRequests, 1);
+    }
+
+    // Failed writes: only the records the keypad took and committed lose
+    // their flag; the banner says whether everything went out.
+    void saveFailures_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("failIndex"); // which write of the save fails
+        QTest::addColumn<QList<int>>("stillFlagged");
+        QTest::addColumn<bool>("ledStillFlagged");
+        // Older: writes are L0 r3, L0 r7, save, L2 r9, save.
+        QTest::newRow("older: first record") << 0 << 0 << QList<int>{3} << false;
+        QTest::newRow("older: layer 0 save command") << 0 << 2 << QList<int>{3, 7} << false;
+        QTest::newRow("older: last save command") << 0 << 4 << QList<int>{129} << false;
+        // Newer: L0 r3, L0 r7, L2 r9, LED 0, LED 1, LED 2, save.
+        QTest::newRow("newer: middle record") << 12 << 1 << QList<int>{7} << false;
+        QTest::newRow("newer: an LED report") << 12 << 4 << QList<int>{} << true;
+        QTest::newRow("newer: save command") << 12 << 6 << QList<int>{3, 7, 129} << false;
+    }
+    void saveFailures()
+    {
+        QFETCH(int, variant);
+        QFETCH(int, failIndex);
+        QFETCH(QList<int>, stillFlagged);
+        QFETCH(bool, ledStillFlagged);
+        auto w = support::makeWindow();
+        support::connect(*w, 15, 3, uchar(variant));
+        editRecord(*w, 0, 3, 1);
+        editRecord(*w, 0, 7, 2);
+        editRecord(*w, 2, 9, 3);
+        if (variant >= 10) {
+            RgbLED_Change_Flag = 1;
+            for (int layer = 0; layer < 3; ++layer)
+                Led_Layer_Mark(layer);
+        }
+        fakehid::failWritesAfter(failIndex);
+        fakehid::clearWrites();
+        w->ui->download->click();
+
+        QList<int> flagged;
+        for (int i = 0; i < LAYER_COUNT * RECORDS_PER_LAYER; ++i)
+            if (KeyVale_ModifyFlag[i] == 1)
+                flagged << i;
+        QCOMPARE(flagged, stillFlagged);
+        QCOMPARE(RgbLED_Change_Flag, uchar(ledStillFlagged));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
+
+        // The next save sends what is still due, and nothing else.
+        fakehid::failWrites(nullptr);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        int records = 0;
+        for (const QByteArray &r : sentBytes())
+            records += r.startsWith(QByteArray::fromHex("03FD")) && !r.startsWith(QByteArray::fromHex("03FDFEFF"));
+        QCOMPARE(records, stillFlagged.size());
+        QCOMPARE(flagsSet(), 0);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+    }
+
+    void bannerTexts_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("style");
+        const QString connect = "color: rgb(255, 255, 255);", disconnect = "color: rgb(220, 0, 0);",
+                      saved = "background-color: rgb(0,225,40);border:0px;";
+        QTest::newRow("connect en") << 1 << "connect" << "Device Connect" << connect;
+        QTest::newRow("connect cn") << 0 << "connect" << "设备已连接" << connect;
+        QTest::newRow("disconnect en") << 1 << "disconnect" << "Device Disconnect USB" << disconnect;
+        QTest::newRow("disconnect cn") << 0 << "disconnect" << "——请用数据线连接设备——" << disconnect;
+        QTest::newRow("saved en") << 1 << "saved" << "Saved successfully" << saved;
+        QTest::newRow("saved cn") << 0 << "saved" << "保存成功" << saved;
+    }
+    void bannerTexts()
+    {
+        QFETCH(int, lang);
+        QFETCH(QString, method);
+        QFETCH(QString, text);
+        QFETCH(QString, style);
+        auto w = support::makeWindow();
+        w->Lang_Mode = lang;
+        if (method == "connect")
+            w->Display_Dev_Connect();
+        else if (method == "disconnect")
+            w->Display_Dev_Disconnect();
+        else
+            w->Display_Opt_Inf();
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), text);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), style);
+    }
+
+    void savedBannerHoldsAgainstPoll()
+    {
+        auto w = support::makeWindow();
+        support::tick(*w);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 0);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+
+        w->ui->download->click();
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+        auto *timer = w->findChild<QTimer *>("Banner_Timer");
+        QVERIFY(timer);
+        QVERIFY(timer->isActive() && timer->isSingleShot());
+        QCOMPARE(timer->interval(), 1500);
+        kp.unplug();
+        support::tick(*w, 3); // closes the link, then searches
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+
+        // The real timer ends it; the next search shows the disconnect text.
+        QTRY_COMPARE_WITH_TIMEOUT(Dev_Sta_Ds_Flag, uchar(0), 3000);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(),
+                 QStringLiteral("background-color: rgb(60,60,60);border:0px;color:#FFFFFF;"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+        support::tick(*w);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+    }
+
+    void secondSaveRestartsTheOneTimer()
+    {
+        auto w = support::makeWindow();
+        support::connect(*w, 15, 3, 0);
+        w->ui->download->click();
+        QTimer *timer = w->findChild<QTimer *>("Banner_Timer");
+        QTest::qWait(300);
+        w->ui->download->click();
+        QCOMPARE(w->findChildren<QTimer *>("Banner_Timer").size(), 1);
+        QVERIFY(timer->remainingTime() > 1300);
+        QTest::qWait(1300); // past the first save's 1.5 s
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+    }
+
+    void failedSaveEndsEarlierSavedBanner()
+    {
+        auto w = support::makeWindow();
+        support::connect(*w, 15, 3, 0);
+        w->ui->download->click();
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+        editRecord(*w, 0, 2, 1);
+        fakehid::failWritesAfter(0);
+        w->ui->download->click();
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(0));
+        QVERIFY(!w->findChild<QTimer *>("Banner_Timer")->isActive());
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+    }
+
+    void unplugAndReplug()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 12, 2, 12);
+        w->ui->KB_6ADD2_QR_CODE->show();
+        kp.unplug();
+        fakehid::clearWrites();
+
+        support::tick(*w); // notices the absence
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QVERIFY(hid_info == nullptr);
+        QCOMPARE(fakehid::calls().closes, 1);
+        QCOMPARE(fakehid::calls().exits, 1);
+        QCOMPARE(fakehid::calls().openHandles, 0);
+        QVERIFY(w->ui->KB_6ADD2_QR_CODE->isHidden());
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect")); // one tick late
+        support::tick(*w);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        QVERIFY(fakehid::writes().empty());
+
+        kp.replug();
+        support::tick(*w, 2);
+        QCOMPARE(fakehid::calls().opens, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(sentBytes().first(), request("03FBFBFB")); // the sequence runs again
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+    }
+
+    void unpluggedMidSaveShowsDisconnect()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 0);
+        editRecord(*w, 1, 1, 1);
+        kp.unplug(); // the poll has not noticed yet
+        w->ui->download->click();
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        QCOMPARE(KeyVale_ModifyFlag[61], uchar(1));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QList<int>>("plugged"); // vendor << product pairs
+        QTest::addColumn<int>("vid");
+        QTest::addColumn<int>("pid");
+        QTest::newRow("8840 before 8833") << QList<int>{0x1189, 0x8833, 0x1189, 0x8840} << 0x1189 << 0x8840;
+        QTest::newRow("first vendor wins") << QList<int>{0x9A27, 0x8842, 0x1189, 0x8851} << 0x1189 << 0x8851;
+        QTest::newRow("second vendor") << QList<int>{0x9A27, 0x8842} << 0x9A27 << 0x8842;
+        QTest::newRow("unknown product ignored") << QList<int>{0x1189, 0x8841, 0x9A27, 0x8850} << 0x9A27 << 0x8850;
+    }
+    void search()
+    {
+        QFETCH(QList<int>, plugged);
+        QFETCH(int, vid);
+        QFETCH(int, pid);
+        auto w = support::makeWindow();
+        const fakehid::Keypad *expected = nullptr;
+        for (int i = 0; i < plugged.size(); i += 2) {
+            fakehid::Keypad &kp = fakehid::plug(quint16(plugged[i]), quint16(plugged[i + 1]));
+            if (plugged[i] == vid && plugged[i + 1] == pid)
+                expected = &kp;
+        }
+        support::tick(*w);
+        QCOMPARE(int(VID), vid);
+        QCOMPARE(int(PID), pid);
+        QCOMPARE(fakehid::calls().lastOpenedPath, expected->pathOf(0));
+        QVERIFY(hid_info != nullptr);
+    }
+
+    void vendor9A27UnplugSearchesFirstVendorAgain()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 0, 0x9A27, 0x8842);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        kp.unplug();
+        support::tick(*w, 2);
+        QCOMPARE(VID, quint16(0x1189));
+        QCOMPARE(PID, quint16(0x8842));
+    }
+
+    void searchingTickProbesEveryId()
+    {
+        auto w = support::makeWindow();
+        support::tick(*w);
+        QCOMPARE(fakehid::calls().enumerate, 17);
+        QCOMPARE(VID, quint16(0x1189));
+        QCOMPARE(PID, quint16(0x8840));
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+    }
+
+    void interfaceZeroChosen_data()
+    {
+        QTest::addColumn<QList<int>>("interfaces");
+        QTest::addColumn<int>("opened"); // -1: none
+        QTest::newRow("1 then 0") << QList<int>{1, 0} << 0;
+        QTest::newRow("2, 1, 0, 3") << QList<int>{2, 1, 0, 3} << 0;
+        QTest::newRow("no interface 0") << QList<int>{1, 2} << -1;
+    }
+    void interfaceZeroChosen()
+    {
+        QFETCH(QList<int>, interfaces);
+        QFETCH(int, opened);
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.interfaces.assign(interfaces.begin(), interfaces.end());
+        support::tick(*w, 2);
+        if (opened < 0) {
+            QCOMPARE(fakehid::calls().opens + fakehid::calls().openFailures, 0);
+            QVERIFY(hid_info == nullptr);
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        } else {
+            QCOMPARE(fakehid::calls().lastOpenedPath, kp.pathOf(opened));
+            QVERIFY(log->lines.contains(QStringLiteral("interface_number:%1").arg(QString::fromStdString(kp.pathOf(0)))));
+            QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        }
+    }
+
+    // A keypad that cannot be opened is treated like none found.
+    void failedOpenSearchesAgain()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.openFails = true;
+        support::tick(*w, 3);
+        QCOMPARE(fakehid::calls().openFailures, 3);
+        QVERIFY(hid_info == nullptr);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QVERIFY(fakehid::writes().empty());
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+
+        kp.openFails = false;
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+    }
+
+    void modelReplyLaysOut()
+    {
+        auto w = support::makeWindow();
+        w->Model_Dialog->show();
+        w->ui->Read_Configuration->setEnabled(false);
+        support::connect(*w, 12, 2, 0);
+        QVERIFY(w->Model_Dialog->isHidden());
+        QVERIFY(w->ui->Read_Configuration->isEnabled());
+        QVERIFY(log->lines.contains("hid_read_timeout = read ok\n"));
+        QVERIFY(log->lines.contains("hid_read_timeout = 12 2\n"));
+    }
+
+    // No model reply on the first connection after start: the chooser stays
+    // up until the user picks a model, then the next tick lays it out.
+    void unansweredModelQueryKeepsChooser()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.answersModel = false;
+        support::tick(*w, 2);
+        QVERIFY(!w->Model_Dialog->isHidden());
+        QVERIFY(!w->ui->Read_Configuration->isEnabled());
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(KeyBoard_KeyNum), 3), QByteArray(3, '\0'));
+        QCOMPARE(sentBytes().value(1), request("03FA0F0301")); // driven as an older keypad
+        QCOMPARE(fakehid::reads()[0].timeoutMs, 10);
+
+        support::tick(*w, 2);
+        QVERIFY(!w->Model_Dialog->isHidden());
+
+        Cur_KeyBoard_KeyNum[0] = 9; // the user's choice in the chooser
+        Cur_KeyBoard_KeyNum[1] = 3;
+        support::tick(*w);
+        QVERIFY(w->Model_Dialog->isHidden());
+        QCOMPARE(KeyBoard_KeyNum[0], uchar(9));
+        QCOMPARE(KeyBoard_KeyNum[1], uchar(3));
+    }
+
+    void choiceAppliedOnlyWithKeypad()
+    {
+        auto w = support::makeWindow();
+        w->Model_Dialog->show();
+        Cur_KeyBoard_KeyNum[0] = 6;
+        Cur_KeyBoard_KeyNum[1] = 2;
+        support::tick(*w, 2); // searching: no model check
+        QCOMPARE(KeyBoard_KeyNum[0], uchar(15));
+        QVERIFY(!w->Model_Dialog->isHidden());
+    }
+
+    // Nothing flagged for an earlier keypad goes to the next one.
+    void firstConnectClearsFlags()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 12, 2, 12);
+        editRecord(*w, 1, 5, 1);
+        RgbLED_Change_Flag = 1;
+        Led_Layer_Mark(1);
+        kp.unplug();
+        support::tick(*w);
+        support::connect(*w, 15, 3, 0);
+        QCOMPARE(flagsSet(), 0);
+        QCOMPARE(RgbLED_Change_Flag, uchar(0));
+        QVERIFY(!Led_Layer_Marked(1));
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QVERIFY(fakehid::writes().empty());
+    }
+
+    // The whole wchar_t error text reaches the log.
+    void errorTextLoggedWhole()
+    {
+        auto w = support::makeWindow();
+        support::connect(*w, 15, 3, 0);
+        fakehid::setErrorText(L"Périphérique absent — 设备已断开 \U0001F50C");
+        fakehid::failWritesAfter(0);
+        QMetaObject::invokeMethod(w.get(), "KB_UpData_SoftWare");
+        QVERIFY(log->lines.contains(QStringLiteral("err_string = Périphérique absent — 设备已断开 \U0001F50C\n")));
+    }
+
+    // The udev rule must cover every id the search opens, on hidraw.
+    void udevRuleCoversSearchedIds()
+    {
+        QFile file(QStringLiteral(QUILLBOX_SOURCE_DIR "/packaging/70-quillbox.rules"));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, QStringList> products; // vendor -> products
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (line.trimmed().isEmpty() || line.startsWith('#'))
+                continue;
+            QVERIFY(line.contains(QStringLiteral("SUBSYSTEM==\"hidraw\"")));
+            QVERIFY(line.contains(QStringLiteral("TAG+=\"uaccess\"")));
+            const QRegularExpression ids(QStringLiteral("ATTRS\\{idVendor\\}==\"([0-9a-f]{4})\", ATTRS\\{idProduct\\}==\"([0-9a-f|]+)\""));
+            const QRegularExpressionMatch m = ids.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            products[m.captured(1)] << m.captured(2).split('|');
+        }
+        QStringList searched;
+        for (quint16 pid : PID_GRU)
+            searched << QString::asprintf("%04x", pid);
+        QCOMPARE(products.keys(), (QStringList{"1189", "9a27"}));
+        QCOMPARE(products["1189"], searched);
+        QCOMPARE(products["9a27"], searched);
+    }
+
+private:
+    static int key_after(bool newer) { return newer ? 26 : 25; }
+};
+
+QTEST_MAIN(TestLink)
+#include "test_link.moc"
