@@ -172,4 +172,5 @@ protected:
     void Rgb_Page_Keypad_Changed(); // after a keypad connects: redo the RGB page's entry
     // layouts/
     QStyle *Tab_Style = nullptr;
+    void Set_Keyboard_15add3(); // layouts/identify.cpp
 };

@@ -1,6 +1,95 @@
-#include "core/widget.h"
 #include "core/store.h"
+#include "core/widget.h"
+#include "layouts/layoutmath.h"
+#include "layouts/picture.h"
 #include "ui_widget.h"
 
-// Placeholder until its issue builds it.
-void Widget::Identify_KeyBoard_style() {}
+#include <QLabel>
+
+namespace {
+
+struct Slot_Pair
+{
+    QPushButton *Ui_Widget::*button;
+    QLabel *Ui_Widget::*label;
+};
+
+#define QB_SLOT(n) {&Ui_Widget::pushButton_K##n, &Ui_Widget::pushButton_K##n##_BK}
+const Slot_Pair Slots[27] = {
+    QB_SLOT(1), QB_SLOT(2), QB_SLOT(3), QB_SLOT(4), QB_SLOT(5), QB_SLOT(6), QB_SLOT(7),
+    QB_SLOT(8), QB_SLOT(9), QB_SLOT(10), QB_SLOT(11), QB_SLOT(12), QB_SLOT(13), QB_SLOT(14),
+    QB_SLOT(15), QB_SLOT(16), QB_SLOT(17), QB_SLOT(18), QB_SLOT(19), QB_SLOT(20), QB_SLOT(21),
+    QB_SLOT(22), QB_SLOT(23), QB_SLOT(24), QB_SLOT(25), QB_SLOT(26), QB_SLOT(27),
+};
+#undef QB_SLOT
+
+void Apply_Keyboard_Layout(Ui_Widget *ui, const Kb_Layout_Result &r)
+{
+    PYKEY_Width = r.key_width;
+    PYKEY_Height = r.key_height;
+    uint *const knobs[3] = {&KN1_Height, &KN2_Height, &KN3_Height};
+    for (int j = 0; j < 3; ++j)
+        if (r.knob_written[j])
+            *knobs[j] = r.knob[j];
+    PYKEY_LineSpacing = int(r.line_spacing);
+    PYKEY_columnSpacing = int(r.column_spacing);
+
+    ui->ALL_KEY_BK->setGeometry(To_QRect(r.body));
+    ui->lineEdit->setGeometry(To_QRect(r.edit));
+
+    for (const Kb_Slot_Op &op : r.ops) {
+        QPushButton *button = ui->*Slots[op.slot - 1].button;
+        QLabel *label = ui->*Slots[op.slot - 1].label;
+        if (op.hide) {
+            button->hide();
+            label->hide();
+            continue;
+        }
+        button->setGeometry(To_QRect(op.button));
+        if (op.style == Kb_Button_Style::Key)
+            button->setStyleSheet(Key_Style());
+        else if (op.style == Kb_Button_Style::Round)
+            button->setStyleSheet(Round_Style(op.round_size));
+        label->setGeometry(To_QRect(op.label));
+        if (!op.label_style.isEmpty())
+            label->setStyleSheet(op.label_style);
+        label->setPixmap(Load_Scaled_Picture(op.picture, op.pic_w, op.pic_h));
+        button->show();
+        label->show();
+    }
+
+    if (r.qr_code) {
+        ui->KB_6ADD2_QR_CODE->setGeometry(To_QRect(r.qr));
+        ui->KB_6ADD2_QR_CODE->setPixmap(
+            Load_Scaled_Picture(QStringLiteral(":/image/VESK_KD/KH_QR_CODE_EN.png"), r.qr_pic, r.qr_pic));
+        ui->KB_6ADD2_QR_CODE->show();
+    }
+}
+
+} // namespace
+
+void Widget::Identify_KeyBoard_style()
+{
+    const Kb_Layout layout = Choose_Keyboard_Layout(KeyBoard_KeyNum[0], KeyBoard_KeyNum[1], KeyBoard_KeyNum[2],
+                                                    Cur_KeyBoard_KeyNum[2], PID, KD_Ver_Infor);
+    switch (layout) {
+    case Kb_Layout::K15add3:
+    default:
+        // The other models draw as the default keypad until their own
+        // routines exist.
+        Set_Keyboard_15add3();
+        break;
+    }
+
+    ui->pushButton_K26->hide();
+    ui->pushButton_K26_BK->hide();
+    ui->pushButton_K27->hide();
+    ui->pushButton_K27_BK->hide();
+}
+
+// 15 keys in five columns and three rows, two small knobs beside the upper
+// rows and a large one below them.
+void Widget::Set_Keyboard_15add3()
+{
+    Apply_Keyboard_Layout(ui, Compute_Keyboard_Layout(Layout_Spec_15add3(), uint(Window_H)));
+}

@@ -17,6 +17,8 @@ private slots:
         Widget w;
         QVERIFY(w.isVisible());
         QCOMPARE(w.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+        QCOMPARE(Window_W, w.width());
+        QCOMPARE(Window_H, w.height());
 
         QCOMPARE(w.ui->tabWidget->currentIndex(), 0);
         QCOMPARE(w.ui->tabWidget->tabPosition(), QTabWidget::West);
