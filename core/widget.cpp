@@ -161,8 +161,8 @@ void Widget::GetAllBasicKey(int index)
     ui->tabWidget->setCurrentIndex(index);
     Editor_Buttons = ui->tabWidget->findChildren<QPushButton *>();
     for (QPushButton *button : qAsConst(Editor_Buttons)) {
-        qDebug() << "all ley is " << button->text();
+        qDebug().noquote().nospace() << "all ley is " << button->text();
         button->installEventFilter(this);
     }
-    qDebug() << "the  count is " << Editor_Buttons.size();
+    qDebug().nospace() << "the  count is " << Editor_Buttons.size();
 }

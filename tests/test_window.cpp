@@ -43,6 +43,10 @@ private slots:
     // through the window's event filter.
     void editorButtonsAreFiltered()
     {
+        // The log names each filtered button by its bare text, then the count.
+        QTest::ignoreMessage(QtDebugMsg, "all ley is ESC");
+        QTest::ignoreMessage(QtDebugMsg, "all ley is Page\nUp");
+        QTest::ignoreMessage(QtDebugMsg, "the  count is 272");
         Widget w;
         QCOMPARE(w.Editor_Buttons.size(), 272);
         const auto onPages = w.ui->tabWidget->findChildren<QPushButton *>();
