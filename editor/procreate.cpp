@@ -62,7 +62,7 @@ void Widget::Procreate_Page()
                 return;
             }
             keyButton->setText(button->text());
-            ui->lineEdit->setText(button->text());
+            ui->lineEdit->setPlainText(button->text());
         };
         connect(button, &QPushButton::clicked, this, Procreate_Key_Clicked);
 

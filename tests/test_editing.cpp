@@ -508,6 +508,10 @@ void TestEditing::pageReleaseWritesRecord_data()
         << 12 << "" << QStringList{"mouse_left", "mouse_right"} << "3=03 4=01 5=04 11=02" << "Mouse Right";
     QTest::newRow("newer: gesture") << 11 << "" << QStringList{"LeftSwipe"} << "3=03 4=04 5=04 8=01" << "Swipe left";
     QTest::newRow("newer: like") << 11 << "" << QStringList{"Like"} << "3=03 4=04 5=04 8=05" << "Like";
+    // A caption that reads like a tag still shows as typed.
+    QTest::newRow("newer: angle brackets")
+        << 12 << "" << QStringList{"pushButton_ComLAngBra", "pushButton_B", "pushButton_FullRAngBra"}
+        << "3=01 5=03 8=36 11=05 14=37" << ",< B .>";
 }
 
 void TestEditing::pageReleaseWritesRecord()
