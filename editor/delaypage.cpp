@@ -56,10 +56,11 @@ void Widget::onSpinBoxValueChanged(int value)
     Delay_Box_Value[k] = value;
     if (Select_PHY_Key == 0)
         return;
-    // A new lower bound that lifts the box does not come from the key: the box
-    // still shows what it showed before, so the key keeps its own delay (the
-    // page loads it right after).
-    if (value == box->minimum() && previous < value)
+    // A new lower bound that lifts the box does not come from the key: a delay
+    // the key already holds at or above it stays (the page loads it right
+    // after); a lower one is lifted with the box.
+    if (value == box->minimum() && previous < value
+        && Entry_Delay(Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key), k) >= value)
         return;
     Store_Entry_Delay(k, value);
 }

@@ -227,6 +227,28 @@ private slots:
         QCOMPARE(Flag_Count(), 0);
     }
 
+    // Older keypads hide the entry boxes, but entering the page still lifts
+    // them to their floor: delays below it are stored and the key flagged,
+    // so the next save sends its record.
+    void olderDelayPageEntryFlagsKey()
+    {
+        LogCapture log;
+        auto w = support::makeWindow();
+        Use_Older();
+        Set_Entry_Delay(Rec2(0, 5), 1, 120);
+        Select_Key(*w, 5);
+        w->Clean_Modify_KeyVale_flag();
+
+        Open_Tab(*w, 5);
+
+        QVERIFY(Flagged(0, 5));
+        QCOMPARE(Flag_Count(), 1);
+        QCOMPARE(Entry_Delay(Rec2(0, 5), 0), 0);
+        QCOMPARE(Entry_Delay(Rec2(0, 5), 1), 120);
+        QCOMPARE(Entry_Delay(Rec2(0, 5), 2), 50);
+        QCOMPARE(Entry_Delay(Rec2(0, 5), 17), 50);
+    }
+
     void delayLabels_data()
     {
         QTest::addColumn<int>("code");
