@@ -4,7 +4,6 @@
 #include "ui_widget.h"
 
 #include <QDebug>
-#include <QSpinBox>
 
 static const char Key_Slot_Style[] =
     "QPushButton{background-color: rgba(125, 125, 125, 5);border-radius:10px;color:#FFFFFF;}";
@@ -38,16 +37,10 @@ void Widget::on_changeButtonGroup(int id)
         Dsp_Select_PHY_KeValue();
     } else {
         Dsp_Select_PHY2_KeValue();
-        if (Select_PHY_Key_Mode == 5) {
+        // The delay page shows the selected key's delays; loading them into
+        // the spin boxes is part of labelling the page.
+        if (Select_PHY_Key_Mode == 5)
             Dsp_keyVal_To_DelayKey();
-            // Entry k's delay is big-endian at bytes 6 + 3k, 7 + 3k. Every
-            // entry after the first waits at least 50 ms.
-            for (int k = 0; k < 18; ++k) {
-                const int delay = (rec[6 + 3 * k] << 8) | rec[7 + 3 * k];
-                if (QSpinBox *box = delay_spinBoxes[k])
-                    box->setValue(k == 0 || delay >= 51 ? delay : 50);
-            }
-        }
     }
 
     PHY_KEY_Sele_Frame(uchar(id));
