@@ -89,7 +89,7 @@ void Widget::on_CleanALLButton_clicked()
     }
 
     for (int n = 1; n <= 27; ++n) {
-        if (QPushButton *slot = findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(n)))
+        if (QPushButton *slot = Key_Slot_Button(n))
             slot->setText(QStringLiteral("NULL"));
     }
     ui->lineEdit->setText(QString());

@@ -146,7 +146,7 @@ void Widget::Read_RgbLed_DataDsp()
     const int keys = qMin<int>(KeyBoard_KeyNum[0], 16);
     for (int j = 1; j <= keys; ++j) {
         const uchar *rgb = KeyBoard_KeyLed + layer * 48 + 3 * (j - 1);
-        if (auto *key = findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(j)))
+        if (auto *key = Key_Slot_Button(j))
             key->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]));
     }
 }

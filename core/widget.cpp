@@ -25,11 +25,6 @@ static int Shared_Globals_Init()
 }
 static const int Shared_Globals_Ready = Shared_Globals_Init();
 
-static QPushButton *Key_Slot(QWidget *root, int n)
-{
-    return root->findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(n));
-}
-
 Widget::Widget(QWidget *parent)
     : QWidget(parent)
 {
@@ -57,11 +52,11 @@ Widget::Widget(QWidget *parent)
 #pragma GCC diagnostic pop
 
     for (int n = 1; n <= 25; ++n)
-        Key_Slot(this, n)->setCheckable(true);
+        Key_Slot_Button(n)->setCheckable(true);
 
     KeyButton_Group = new QButtonGroup();
     for (int n = 1; n <= 25; ++n)
-        KeyButton_Group->addButton(Key_Slot(this, n), n);
+        KeyButton_Group->addButton(Key_Slot_Button(n), n);
     KeyButton_Group->setExclusive(true);
     connect(KeyButton_Group, SIGNAL(buttonClicked(int)), this, SLOT(on_changeButtonGroup(int)));
 
@@ -131,6 +126,11 @@ void Widget::Set_Tab_Style()
     Tab_Style = new CustomTabStyle;
     ui->tabWidget->tabBar()->setStyle(Tab_Style);
     delete old;
+}
+
+QPushButton *Widget::Key_Slot_Button(int n) const
+{
+    return findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(n));
 }
 
 void Widget::InitPara()

@@ -101,6 +101,7 @@ public:
 
     // core/widget.cpp
     void Set_Tab_Style();
+    QPushButton *Key_Slot_Button(int n) const; // pushButton_K<n>, null when the form has none
 
     Ui_Widget *ui;
     QButtonGroup *KeyButton_Group = nullptr;

@@ -146,8 +146,7 @@ void Widget::Traversal_Key_Txt(uchar layer)
     const bool newer = Is_New_Generation();
     const Caption_Table t = Shown_Captions(this);
     for (int n = 1; n <= 25; ++n) {
-        QPushButton *slot = findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(n));
-        if (slot)
+        if (QPushButton *slot = Key_Slot_Button(n))
             slot->setText(Key_Slot_Caption(t, Key_Record_At(Active_Key_Table(), layer, n), newer));
     }
 }

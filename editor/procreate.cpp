@@ -55,8 +55,7 @@ void Widget::Procreate_Page()
                 for (int i = 0; i < rec[5]; ++i)
                     line << QString::number(rec[8 + 3 * i], 16);
             }
-            QPushButton *keyButton =
-                key <= 25 ? findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(key)) : nullptr;
+            QPushButton *keyButton = key <= 25 ? Key_Slot_Button(key) : nullptr;
             if (!keyButton) {
                 qWarning() << "Invalid Select_PHY_Key:" << key;
                 return;

@@ -31,8 +31,7 @@ void Widget::Set_Rgb_KeyColor()
                 color = swatch->palette().color(QPalette::Button);
             }
             const int key = Select_PHY_Key;
-            QPushButton *keyButton =
-                key >= 1 && key <= 16 ? findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(key)) : nullptr;
+            QPushButton *keyButton = key >= 1 && key <= 16 ? Key_Slot_Button(key) : nullptr;
             if (!keyButton) {
                 qWarning() << "Invalid Select_PHY_Key:" << key;
                 return;
