@@ -136,13 +136,8 @@ void Widget::Read_RgbLed_DataDsp()
     }
 
     const uchar mode = RGB_LED_Md[layer];
-    if (mode <= 5) {
-        for (int m = 0; m <= 5; ++m) {
-            if (auto *button = findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(m)))
-                button->setStyleSheet(m == mode ? QStringLiteral("color: #000000; background-color: white;")
-                                                : QStringLiteral("color: #FFFFFF; background-color: rgb(60, 60, 60);"));
-        }
-    }
+    if (mode <= 5)
+        Show_Led_Mode(mode);
     const int keys = qMin<int>(KeyBoard_KeyNum[0], 16);
     for (int j = 1; j <= keys; ++j) {
         const uchar *rgb = KeyBoard_KeyLed + layer * 48 + 3 * (j - 1);

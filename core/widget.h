@@ -165,6 +165,7 @@ protected:
     void Load_Delay_SpinBoxes();
     void Store_Entry_Delay(int k, int value);
     // editor/rgbpage.cpp
+    void Show_Led_Mode(int mode); // marks LED_Mode_<mode> chosen, the others not
     // editor/dispatch.cpp
     void Dispatch_Page_Button(const QString &text);
     bool Write_Key_Action(int index); // true when the record took the entry

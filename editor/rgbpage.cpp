@@ -49,29 +49,28 @@ void Widget::Set_Rgb_KeyColor()
         connect(swatch, &QPushButton::clicked, this, LED_Color_Clicked);
     }
 
-    QList<QPushButton *> modeButtons;
-    for (int n = 0; n <= 5; ++n)
-        modeButtons.append(findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(n)));
     for (int n = 0; n <= 5; ++n) {
-        if (!modeButtons[n])
+        QPushButton *modeButton = findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(n));
+        if (!modeButton)
             continue;
-        auto LED_Mode_Clicked = [this, modeButtons, n]() {
+        auto LED_Mode_Clicked = [this, n]() {
             const int layer = Select_PHY_Key_Layer;
             RGB_LED_Md[layer] = uchar(n);
-            for (int m = 0; m <= 5; ++m) {
-                if (modeButtons[m])
-                    modeButtons[m]->setStyleSheet(
-                        QString::fromLatin1(m == n ? LED_MODE_SELECTED_STYLE : LED_MODE_UNSELECTED_STYLE));
-            }
+            Show_Led_Mode(n);
             RgbLED_Change_Flag = 1;
             Led_Layer_Mark(layer);
             qDebug() << "Selected mode:" << int(RGB_LED_Md[layer]);
         };
-        connect(modeButtons[n], &QPushButton::clicked, modeButtons[n], LED_Mode_Clicked, Qt::DirectConnection);
+        connect(modeButton, &QPushButton::clicked, modeButton, LED_Mode_Clicked, Qt::DirectConnection);
     }
-    for (QPushButton *button : qAsConst(modeButtons)) {
-        if (button)
-            button->setStyleSheet(QString::fromLatin1(LED_MODE_UNSELECTED_STYLE));
+    Show_Led_Mode(-1);
+}
+
+void Widget::Show_Led_Mode(int mode)
+{
+    for (int m = 0; m <= 5; ++m) {
+        if (auto *button = findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(m)))
+            button->setStyleSheet(QString::fromLatin1(m == mode ? LED_MODE_SELECTED_STYLE : LED_MODE_UNSELECTED_STYLE));
     }
 }
 
