@@ -7,9 +7,7 @@
 
 #include <QTextEdit>
 
-// Prefixes in the order of the older mask bits 0..7 and the codes 0xF1..0xF8;
-// the same in both languages.
-static const char *const Modifier_Prefix[8] = {
+const char *const Modifier_Prefix[8] = {
     "Ctrl+", "Shift+", "Alt+", "Win+", "Right Ctrl+", "Right Shift+", "Right Alt+", "Right Win+",
 };
 

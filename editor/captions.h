@@ -5,6 +5,10 @@
 #include <QString>
 #include <QtGlobal>
 
+// Prefixes in the order of the older mask bits 0..7 and the codes 0xF1..0xF8;
+// the same in both languages.
+extern const char *const Modifier_Prefix[8];
+
 struct Caption_Table
 {
     const uchar *code;      // code bytes of the key table

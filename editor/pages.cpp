@@ -1,5 +1,7 @@
 #include "pages.h"
 
+#include "editor/captions.h"
+
 #include <QList>
 #include <QRegularExpression>
 
@@ -38,8 +40,6 @@ const char *const DELAY_LABEL_EMPTY_STYLE = "color: rgb(255, 0, 0);";
 
 Delay_Label Delay_Entry_Label(uchar code, const uchar *codes, const QString *captions)
 {
-    static const char *const modifierNames[8] = {"Ctrl+",       "Shift+",       "Alt+",       "Win+",
-                                                 "Right Ctrl+", "Right Shift+", "Right Alt+", "Right Win+"};
     Delay_Label label;
     if (code == 0) {
         label.setText = true;
@@ -63,7 +63,7 @@ Delay_Label Delay_Entry_Label(uchar code, const uchar *codes, const QString *cap
     }
     if (code <= 0xF8) {
         label.setText = true;
-        label.text = QString::fromLatin1(modifierNames[code - 0xF1]);
+        label.text = QString::fromLatin1(Modifier_Prefix[code - 0xF1]);
     }
     label.setStyle = true;
     label.filled = true;
