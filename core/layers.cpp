@@ -2,6 +2,7 @@
 // the keypad is decided by the modify flags at the next save.
 #include "core/widget.h"
 #include "core/store.h"
+#include "editor/records.h"
 #include "ui_widget.h"
 
 #include <QDebug>
@@ -79,12 +80,8 @@ void Widget::on_CleanALLButton_clicked()
     // also when it was never selected or read.
     for (int key = 1; key <= 25; ++key) {
         Clear_Record_Payload(layer, key);
-        for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value}) {
-            uchar *rec = Key_Record_At(table, layer, key);
-            rec[0] = 0xFD;
-            rec[1] = uchar(key);
-            rec[2] = uchar(layer + 1);
-        }
+        for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value})
+            Record_Address(Key_Record_At(table, layer, key), uchar(key), uchar(layer));
         Flag_KeyVale_Modify(uchar(layer), uchar(key));
     }
 

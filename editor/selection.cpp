@@ -1,6 +1,7 @@
 // Selecting a key slot and framing it.
 #include "core/widget.h"
 #include "core/store.h"
+#include "editor/records.h"
 #include "ui_widget.h"
 
 #include <QDebug>
@@ -28,10 +29,7 @@ void Widget::on_changeButtonGroup(int id)
     qDebug("Select_PHY_Key value is  %d ", id);
     Select_PHY_Key = uchar(id);
 
-    uchar *rec = Key_Record_At(Active_Key_Table(), Select_PHY_Key_Layer, id);
-    rec[0] = 0xFD;
-    rec[1] = uchar(id);
-    rec[2] = uchar(Select_PHY_Key_Layer + 1);
+    Record_Address(Key_Record_At(Active_Key_Table(), Select_PHY_Key_Layer, id), uchar(id), Select_PHY_Key_Layer);
 
     if (!Is_New_Generation()) {
         Dsp_Select_PHY_KeValue();
