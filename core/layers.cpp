@@ -20,6 +20,14 @@ static void Clear_Record_Payload(int layer, int key)
         memset(Key_Record_At(table, layer, key) + 4, 0, 60);
 }
 
+static void Set_Delay_Boxes_To_50()
+{
+    for (QSpinBox *box : delay_spinBoxes) {
+        if (box)
+            box->setValue(50);
+    }
+}
+
 void Widget::SendLayer(int index)
 {
     Select_PHY_Key_Layer = uchar(index);
@@ -58,10 +66,7 @@ void Widget::on_CleanButton_clicked()
 
     // Ending at 0 after 50 always changes the first box, so the delay handler
     // flags the selected record and the clear reaches the keypad.
-    for (QSpinBox *box : delay_spinBoxes) {
-        if (box)
-            box->setValue(50);
-    }
+    Set_Delay_Boxes_To_50();
     if (delay_spinBoxes[0])
         delay_spinBoxes[0]->setValue(0);
 }
@@ -70,10 +75,7 @@ void Widget::on_CleanALLButton_clicked()
 {
     const int layer = Select_PHY_Key_Layer;
 
-    for (QSpinBox *box : delay_spinBoxes) {
-        if (box)
-            box->setValue(50);
-    }
+    Set_Delay_Boxes_To_50();
 
     // Every cleared record is flagged so that Save empties it on the keypad
     // too; its header is set so that it goes out addressed to its own key,
