@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPushButton>
-#include <QTabBar>
 
 #include <cstring>
 
@@ -114,27 +113,31 @@ void Widget::Show_Named_Widgets(const char *pattern, int first, int last, bool v
     }
 }
 
+// Newer keypads: 56 colour swatches without names and a delay per entry of
+// a key; older ones: 7 named swatches and one delay per key on a slider and
+// a spin box.
+void Widget::Show_Generation_Controls(bool newer)
+{
+    for (int i = 1; i <= 7; ++i) {
+        if (auto *swatch = findChild<QPushButton *>(QStringLiteral("LED_color_%1").arg(i)))
+            swatch->setText(newer ? QString() : Lang_Mode == 1 ? Color_Name_EN[i - 1] : Color_Name_CN[i - 1]);
+    }
+    ui->horizontalSlider->setVisible(!newer);
+    ui->label->setVisible(!newer);
+    ui->label_2->setVisible(!newer);
+    ui->spinBox->setVisible(!newer);
+    Show_Named_Widgets("LED_color_%1", 8, 56, newer);
+    Show_Named_Widgets("delay_spinBox_%1", 1, DELAY_ENTRY_COUNT, newer);
+    Show_Named_Widgets("pushButton_delay_%1", 1, DELAY_ENTRY_COUNT, newer);
+}
+
 void Widget::First_Connect_Newer()
 {
     qDebug("Cur_KeyBoard_KeyNum[2] == 1.0");
     Mouse_Page();
     Procreate_Page();
     Read_CurKeyBoard_Data();
-
-    ui->horizontalSlider->hide();
-    ui->label->hide();
-    ui->label_2->hide();
-    ui->spinBox->hide();
-
-    for (int i = 1; i <= 7; ++i) {
-        if (auto *swatch = findChild<QPushButton *>(QStringLiteral("LED_color_%1").arg(i)))
-            swatch->setText(QString());
-    }
-    Show_Named_Widgets("LED_color_%1", 8, 56, true);
-    for (int i = 1; i <= 18; ++i) {
-        Show_Named_Widgets("delay_spinBox_%1", i, i, true);
-        Show_Named_Widgets("pushButton_delay_%1", i, i, true);
-    }
+    Show_Generation_Controls(true);
 }
 
 void Widget::First_Connect_Older()
@@ -142,13 +145,6 @@ void Widget::First_Connect_Older()
     qDebug("Cur_KeyBoard_KeyNum[2] == ooooooold");
     Read_CurKeyBoard_Data();
     Clear_All_Key_Bkcolor();
-
-    static const char *const namesEn[7] = {"Red", "Orange", "Yellow", "Green", "Cyan", "Blue", "Purple"};
-    static const char *const namesCn[7] = {"红色", "橙色", "黄色", "绿色", "青色", "蓝色", "紫色"};
-    for (int i = 1; i <= 7; ++i) {
-        if (auto *swatch = findChild<QPushButton *>(QStringLiteral("LED_color_%1").arg(i)))
-            swatch->setText(QString::fromUtf8(Lang_Mode == 1 ? namesEn[i - 1] : namesCn[i - 1]));
-    }
     ui->tabWidget->setTabText(4, Lang_Mode == 1 ? QCoreApplication::translate("Widget", "Mouse")
                                                 : QCoreApplication::translate("Widget", "鼠标"));
     ui->Like->hide();
@@ -156,16 +152,7 @@ void Widget::First_Connect_Older()
     ui->RightSwipe->hide();
     ui->UpSwipe->hide();
     ui->DownSwipe->hide();
-
-    Show_Named_Widgets("LED_color_%1", 8, 56, false);
-    for (int i = 1; i <= 18; ++i) {
-        Show_Named_Widgets("delay_spinBox_%1", i, i, false);
-        Show_Named_Widgets("pushButton_delay_%1", i, i, false);
-    }
-    ui->horizontalSlider->show();
-    ui->label->show();
-    ui->label_2->show();
-    ui->spinBox->show();
+    Show_Generation_Controls(false);
 
     for (int i = 0; i < ui->tabWidget->count(); ++i) {
         if (ui->tabWidget->tabText(i) == QLatin1String("Procreate")) {

@@ -160,6 +160,7 @@ protected:
     void First_Connect_Older();
     void Model_Check();
     void Show_Named_Widgets(const char *pattern, int first, int last, bool visible);
+    void Show_Generation_Controls(bool newer);
     // editor/delaypage.cpp
     int Delay_Box_Value[18] = {}; // what each delay spin box showed after its last change
     void Load_Delay_SpinBoxes();
