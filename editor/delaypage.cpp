@@ -4,6 +4,7 @@
 #include "core/store.h"
 #include "core/widget.h"
 #include "editor/pages.h"
+#include "editor/records.h"
 #include "ui_widget.h"
 
 #include <QDebug>
@@ -13,6 +14,12 @@
 static QPushButton *Delay_Label_Button(QWidget *root, int n)
 {
     return root->findChild<QPushButton *>(QStringLiteral("pushButton_delay_%1").arg(n));
+}
+
+// The selected key's record in the newer table, where the entry delays live.
+static uchar *Selected_Newer_Record()
+{
+    return Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
 }
 
 void Widget::Delay_Page_Init()
@@ -36,7 +43,7 @@ void Widget::Delay_Page_Init()
 // Stores `value` as the delay of entry k of the selected key (newer record).
 void Widget::Store_Entry_Delay(int k, int value)
 {
-    uchar *rec = Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
+    uchar *rec = Selected_Newer_Record();
     Set_Entry_Delay(rec, k, value);
     Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
     qDebug() << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
@@ -60,7 +67,7 @@ void Widget::onSpinBoxValueChanged(int value)
     // the key already holds at or above it stays (the page loads it right
     // after); a lower one is lifted with the box.
     if (value == box->minimum() && previous < value
-        && Entry_Delay(Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key), k) >= value)
+        && Entry_Delay(Selected_Newer_Record(), k) >= value)
         return;
     Store_Entry_Delay(k, value);
 }
@@ -71,7 +78,7 @@ void Widget::onSpinBoxValueChanged(int value)
 // key selection on this page does.
 void Widget::Load_Delay_SpinBoxes()
 {
-    const uchar *rec = Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
+    const uchar *rec = Selected_Newer_Record();
     for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
         QSpinBox *box = delay_spinBoxes[k];
         if (!box)
@@ -79,7 +86,7 @@ void Widget::Load_Delay_SpinBoxes()
         const int stored = Entry_Delay(rec, k);
         {
             const QSignalBlocker quiet(box);
-            box->setValue(Select_PHY_Key ? Entry_Delay_Shown(k, stored) : Entry_Delay_Shown(k, 0));
+            box->setValue(Entry_Delay_Shown(k, Select_PHY_Key ? stored : 0));
         }
         Delay_Box_Value[k] = box->value();
         if (Select_PHY_Key && box->value() != stored)
@@ -100,7 +107,7 @@ void Widget::Dsp_keyVal_To_DelayKey()
     if (Is_New_Generation())
         Load_Delay_SpinBoxes();
 
-    const uchar *rec = Key_Record_At(PHY2_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
+    const uchar *rec = Selected_Newer_Record();
     if (rec[3] != 1)
         return;
     const QString *captions = Lang_Mode == 1 ? BasicKey_EN : BasicKey_CN;
@@ -108,7 +115,7 @@ void Widget::Dsp_keyVal_To_DelayKey()
         QPushButton *label = Delay_Label_Button(this, k + 1);
         if (!label)
             continue;
-        const Delay_Label shown = Delay_Entry_Label(rec[8 + 3 * k], BasicKey_Code, captions);
+        const Delay_Label shown = Delay_Entry_Label(rec[New_Code_Byte(k)], BasicKey_Code, captions);
         if (shown.setText)
             label->setText(shown.text);
         if (shown.setStyle)

@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "editor/captions.h"
+#include "editor/records.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -222,8 +223,8 @@ bool Write_Procreate_Codes(uchar *rec, const QVariant &value, uchar mode)
         return false;
     }
     for (int i = 0; i < codes.size(); ++i)
-        rec[8 + 3 * i] = uchar(codes[i]);
-    rec[5] = uchar(codes.size());
+        rec[New_Code_Byte(i)] = uchar(codes[i]);
+    rec[NEW_COUNT_BYTE] = uchar(codes.size());
     rec[3] = mode;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/store.h"
 #include "core/widget.h"
 #include "editor/pages.h"
+#include "editor/records.h"
 #include "ui_widget.h"
 
 #include <QDebug>
@@ -51,9 +52,10 @@ void Widget::Procreate_Page()
                                                        "PHY2_KEY_Value updated (two values):",
                                                        "PHY2_KEY_Value updated (three values):"};
                 QDebug line = qDebug();
-                line << written[rec[5] - 1];
-                for (int i = 0; i < rec[5]; ++i)
-                    line << QString::number(rec[8 + 3 * i], 16);
+                const int count = Record_Entry_Count(rec, true);
+                line << written[count - 1];
+                for (int i = 0; i < count; ++i)
+                    line << QString::number(rec[New_Code_Byte(i)], 16);
             }
             QPushButton *keyButton = key <= 25 ? Key_Slot_Button(key) : nullptr;
             if (!keyButton) {

@@ -2,6 +2,7 @@
 // keypad; the language switch.
 #include "core/widget.h"
 #include "core/store.h"
+#include "editor/pages.h"
 #include "ui_widget.h"
 
 #include <QApplication>
@@ -31,10 +32,10 @@ void Widget::on_tabWidget_currentChanged(int index)
     if (index == 3) {
         Prepare_Rgb_Page();
     } else if (index == 5) {
-        for (int k = 0; k < 18; ++k) {
+        for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
             if (QSpinBox *box = delay_spinBoxes[k]) {
                 box->setSuffix(QStringLiteral("   ms"));
-                box->setRange(k == 0 ? 0 : 50, 60000);
+                box->setRange(k == 0 ? 0 : DELAY_ENTRY_FLOOR, 60000);
             }
         }
         Dsp_keyVal_To_DelayKey();
