@@ -2,12 +2,11 @@
 #include "core/widget.h"
 #include "core/store.h"
 #include "editor/records.h"
+#include "layouts/layoutmath.h"
 #include "ui_widget.h"
 
 #include <QDebug>
 
-static const char Key_Slot_Style[] =
-    "QPushButton{background-color: rgba(125, 125, 125, 5);border-radius:10px;color:#FFFFFF;}";
 static const char Selected_Key_Slot_Style[] =
     "QPushButton{background-color: rgba(125, 125, 125, 5);border-radius:10px;color:#FFFFFF;"
     "border:4px solid #e1e100;}";
@@ -65,7 +64,7 @@ void Widget::Clear_All_Key_Bkcolor()
         return;
     for (int id = 1; id <= 25; ++id) {
         if (QAbstractButton *slot = KeyButton_Group->button(id))
-            slot->setStyleSheet(QLatin1String(Key_Slot_Style));
+            slot->setStyleSheet(Key_Style()); // as the keypad layout draws it
     }
 }
 
