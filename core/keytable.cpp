@@ -267,12 +267,11 @@ void Widget::Fill_Key_Tables()
 {
     Fill_Names(KeyName_CN, Key_Name_CN_Text);
     Fill_Names(KeyName_EN, Key_Name_EN_Text);
-    for (int i = 0; i < BASIC_KEY_COUNT; ++i)
+    for (int i = 0; i < BASIC_KEY_COUNT; ++i) {
         BasicKey_CN[i] = QString::fromUtf8(Basic_Key_Table[i].cn);
-    for (int i = 0; i < BASIC_KEY_COUNT; ++i)
         BasicKey_EN[i] = QString::fromUtf8(Basic_Key_Table[i].en);
-    for (int i = 0; i < BASIC_KEY_COUNT; ++i)
         BasicKey_Code[i] = Basic_Key_Table[i].code;
+    }
     Fill_Names(Color_Name_CN, Color_Name_CN_Text);
     Fill_Names(Led_Mode_Name_CN, Led_Mode_Name_CN_Text);
     Fill_Names(Color_Name_EN, Color_Name_EN_Text);
@@ -285,16 +284,14 @@ void Widget::Fill_Key_Tables()
 static void Add_Captions(const QString *captions, int count, const uchar *codes,
                          QMap<QString, int> &indexMap, QMap<QString, uchar> &codeMap)
 {
+    int named = 0;
     for (int i = 0; i < count; ++i) {
         const QString &caption = captions[i];
         if (caption.isEmpty())
             continue;
         indexMap[caption] = i;
         codeMap[caption] = codes[i];
-    }
-    int named = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!captions[i].isEmpty() && captions[i] != QLatin1String("aaa"))
+        if (caption != QLatin1String("aaa"))
             ++named;
     }
     qDebug("all num is %d", named);
