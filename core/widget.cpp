@@ -13,26 +13,15 @@
 
 int Window_W = 1920;
 int Window_H = 1006;
-int PYKEY_LineSpacing;
-int PYKEY_columnSpacing;
-
-// Runs when the program is loaded, before main.
-static int Shared_Globals_Init()
-{
-    PYKEY_LineSpacing = int(0.01 * Window_H);
-    PYKEY_columnSpacing = int(0.01 * Window_H);
-    return 0;
-}
-static const int Shared_Globals_Ready = Shared_Globals_Init();
+// The gaps until a layout sets its own.
+int PYKEY_LineSpacing = int(0.01 * Window_H);
+int PYKEY_columnSpacing = int(0.01 * Window_H);
 
 Widget::Widget(QWidget *parent)
     : QWidget(parent)
 {
     ui = new Ui_Widget;
     Lang_Mode = 0;
-    Editor_Buttons.clear();
-    BasicKey_Index_Map.clear();
-    BasicKey_Code_Map.clear();
     static const uchar range[9] = {0, 40, 41, 81, 82, 95, 96, 111, 112};
     for (int i = 0; i < 9; ++i)
         BasicKey_Range[i] = range[i];

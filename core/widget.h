@@ -144,7 +144,7 @@ private slots:
 protected:
     void resizeEvent(QResizeEvent *event) override; // layouts/resize.cpp
 
-    // ---- state added by the subsystems (keep each block to its owner) ----
+    // ---- state and helpers of the subsystems, by the file that uses them ----
     // core/banner.cpp
     QTimer *Banner_Timer = nullptr; // one saved-banner timer, restarted by each save
     void Display_Save_Failed();
@@ -173,7 +173,8 @@ protected:
     // editor/tabs.cpp
     void Prepare_Rgb_Page();
     void Rgb_Page_Keypad_Changed(); // after a keypad connects: redo the RGB page's entry
-    // layouts/
-    QStyle *Tab_Style = nullptr;
-    void Set_Keyboard_15add3(); // layouts/identify.cpp
+    // core/widget.cpp
+    QStyle *Tab_Style = nullptr; // the tab bar's style, which the tab bar does not own
+    // layouts/identify.cpp
+    void Set_Keyboard_15add3();
 };
