@@ -14,7 +14,6 @@
 #include <QDebug>
 #include <QPushButton>
 
-#include <cstring>
 #include <vector>
 
 // hidapi's error texts are wchar_t strings, 32 bits wide here: convert them

@@ -81,6 +81,5 @@ void Widget::Set_SeleKeyValue(QString label)
     const QString current = slot->text();
     const QString prefix = current == QLatin1String("NULL") ? QString() : current + QLatin1Char(' ');
     slot->setText(prefix + label);
-    if (Select_PHY_Key != 0)
-        ui->lineEdit->setPlainText(slot->text());
+    ui->lineEdit->setPlainText(slot->text());
 }

@@ -24,11 +24,6 @@ int Entry_Delay_Shown(int k, int stored)
     return (k == 0 || stored > DELAY_ENTRY_FLOOR) ? stored : DELAY_ENTRY_FLOOR;
 }
 
-int Single_Delay(const uchar *rec)
-{
-    return rec[4] | (rec[5] << 8);
-}
-
 void Set_Single_Delay(uchar *rec, int ms, uchar mode)
 {
     rec[4] = uchar(ms & 0xFF);

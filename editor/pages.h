@@ -22,7 +22,6 @@ int Entry_Delay_Shown(int k, int stored);
 
 // Older records: one delay per key, little-endian in bytes 4..5; byte 3 takes
 // the action type of the delay page.
-int Single_Delay(const uchar *rec);
 void Set_Single_Delay(uchar *rec, int ms, uchar mode);
 
 extern const char *const DELAY_LABEL_KEY_STYLE;   // entry holds a key

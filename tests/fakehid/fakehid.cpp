@@ -11,7 +11,6 @@ struct hid_device_
 {
     fakehid::Keypad *keypad;
     int incarnation;
-    int interfaceNumber;
     bool closed;
     std::deque<std::vector<unsigned char>> replies;
 };
@@ -177,8 +176,6 @@ void Keypad::fillPattern(unsigned char seed)
     }
 }
 
-bool Keypad::plugged() const { return isPlugged; }
-
 void Keypad::unplug()
 {
     isPlugged = false;
@@ -312,7 +309,7 @@ hid_device *hid_open_path(const char *path)
         ++s.calls.openFailures;
         return nullptr;
     }
-    s.handles.push_back(std::unique_ptr<hid_device_>(new hid_device_{k, k->incarnation, iface, false, {}}));
+    s.handles.push_back(std::unique_ptr<hid_device_>(new hid_device_{k, k->incarnation, false, {}}));
     ++s.calls.opens;
     ++s.calls.openHandles;
     s.calls.lastOpenedPath = path;

@@ -84,7 +84,6 @@ struct Keypad
     // Byte i of record (layer, key) as fillPattern(seed) writes it.
     static unsigned char patternByte(unsigned char seed, int layer, int key, int i);
 
-    bool plugged() const;
     void unplug(); // vanishes from enumeration; open handles fail from now on
     void replug(); // enumerates again; old handles stay dead
 
