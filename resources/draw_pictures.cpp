@@ -100,13 +100,21 @@ QPainterPath Digit_Path(int d)
     return p;
 }
 
-// Draws a number centred in `box`, glyph height `h`.
+// Width of a number drawn with glyph height `h`.
+double Number_Width(int n, double h)
+{
+    const double s = h / 6.0;
+    const double advance = 5.4 * s;
+    return (QString::number(n).size() - 1) * advance + 4 * s;
+}
+
+// Draws a number centred on `centre`, glyph height `h`.
 void Draw_Number(QPainter &g, int n, const QPointF &centre, double h, const QColor &ink)
 {
     const QString digits = QString::number(n);
     const double s = h / 6.0;
     const double advance = 5.4 * s;
-    const double width = (digits.size() - 1) * advance + 4 * s;
+    const double width = Number_Width(n, h);
     g.save();
     QPen pen(ink, h * 0.15, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     g.setPen(pen);
@@ -168,7 +176,7 @@ void Draw_Cap(QPainter &g, const QRectF &r, int number, bool corner_number)
         g.drawRoundedRect(plate, u * 0.05, u * 0.05);
         g.restore();
         const double h = u * 0.17;
-        const double w = (QString::number(number).size() - 1) * 5.4 * h / 6 + 4 * h / 6;
+        const double w = Number_Width(number, h);
         Draw_Number(g, number, top.topLeft() + QPointF(u * 0.08 + w / 2, u * 0.07 + h / 2), h, Cap_Ink);
     } else {
         Draw_Number(g, number, top.center(), u * 0.34, Cap_Ink);
