@@ -13,9 +13,18 @@
 
 int Window_W = 1920;
 int Window_H = 1006;
-// The gaps until a layout sets its own.
-int PYKEY_LineSpacing = int(0.01 * Window_H);
-int PYKEY_columnSpacing = int(0.01 * Window_H);
+int PYKEY_LineSpacing;
+int PYKEY_columnSpacing;
+
+// Runs when the program is loaded, before main: the gaps until a layout sets
+// its own.
+static bool Shared_Globals_Init()
+{
+    PYKEY_LineSpacing = int(0.01 * Window_H);
+    PYKEY_columnSpacing = int(0.01 * Window_H);
+    return true;
+}
+static const bool Shared_Globals_Ready = Shared_Globals_Init();
 
 Widget::Widget(QWidget *parent)
     : QWidget(parent)
