@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what QUILLBOX needs to build, run and test on Debian 12 (as root).
+# Installs what QUILLBOX needs to build, run and test on Debian 12 (as root):
+# the packages listed in scripts/packages.txt, one a line.
 set -euo pipefail
-pkgs=(cmake g++ make pkg-config python3 qtbase5-dev qttools5-dev-tools libhidapi-dev
-      fonts-noto-cjk fonts-liberation2)
+here=$(cd "$(dirname "$0")/.." && pwd)
+mapfile -t pkgs < "$here/scripts/packages.txt"
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,7 +15,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Let desktop users open the keypads without root.
-here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -d /etc/udev/rules.d ] && ! cmp -s "$here/packaging/70-quillbox.rules" /etc/udev/rules.d/70-quillbox.rules; then
   install -m 0644 "$here/packaging/70-quillbox.rules" /etc/udev/rules.d/70-quillbox.rules
   udevadm control --reload-rules 2>/dev/null && udevadm trigger --subsystem-match=hidraw 2>/dev/null || true

@@ -8,6 +8,7 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 cmake -S . -B build-test -DQUILLBOX_TESTS=ON
+bash scripts/check_setup.sh build-test # a clean machine must configure the same way
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 
