@@ -341,6 +341,29 @@ QImage Draw_Qr(int w, int h)
     return img;
 }
 
+// The desktop menu's icon: a small keypad, five keys and a knob.
+QImage Draw_Icon(int size)
+{
+    QImage img = New_Image(size, size);
+    QPainter g;
+    Begin(g, img);
+    const double s = size;
+    Draw_Body(g, QRectF(s * 0.04, s * 0.14, s * 0.92, s * 0.74), s * 0.10, s * 0.025);
+    const double key = s * 0.23, pitch = s * 0.27;
+    const QPointF first(s * 0.11, s * 0.255);
+    int n = 1;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const QRectF r(first + QPointF(col * pitch, row * pitch), QSizeF(key, key));
+            if (row == 0 && col == 2)
+                Draw_Knob(g, r.center(), key * 0.56);
+            else
+                Draw_Cap(g, r, n++, false);
+        }
+    g.end();
+    return img;
+}
+
 struct Output
 {
     QString dir;
@@ -374,6 +397,9 @@ QImage Key_Cap(int w, int h, int number)
 
 int main(int argc, char **argv)
 {
+    // The icon is installed, not compiled in: draw_pictures --icon <file>.
+    if (argc == 3 && qstrcmp(argv[1], "--icon") == 0)
+        return Draw_Icon(256).save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: draw_pictures <output dir>\n");
         return 2;
