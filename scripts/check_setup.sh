@@ -19,6 +19,11 @@ done < <(apt-cache depends --recurse --no-recommends --no-suggests --no-conflict
            --no-breaks --no-replaces --no-enhances "${pkgs[@]}" |
          grep -v '^ ' | sed -e 's/:.*//' -e 's/^<\(.*\)>$/\1/')
 
+if [ ${#installed[@]} -eq 0 ]; then
+  echo "check_setup: apt-cache knows none of the listed packages (run apt-get update)" >&2
+  exit 1
+fi
+
 # Every entry to check, with the file CMake read for it.
 names=()
 files=()
