@@ -40,6 +40,11 @@ Report Led_Read_Report(uchar layer) { return Request({0xFA, 0xB0, layer}); }
 
 Report Upgrade_Report() { return Request({0xEF, 0xEF}); }
 
+Report Set_Model_Report(uchar keys, uchar knobs, uchar variant)
+{
+    return Request({0xFC, 0xFC, keys, knobs, variant});
+}
+
 std::vector<int> Layer_Read_Order(uchar keyNum, uchar knobNum, bool newer)
 {
     std::vector<int> order;

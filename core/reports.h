@@ -25,6 +25,7 @@ Report Save_Report();                                         // 03 FD FE FF
 Report Led_Write_Report(uchar layer, uchar mode, const uchar *colors); // 03 FE B0 i M + 48 colours
 Report Led_Read_Report(uchar layer);                          // 03 FA B0 L, L 0..2
 Report Upgrade_Report();                                      // 03 EF EF
+Report Set_Model_Report(uchar keys, uchar knobs, uchar variant); // 03 FC FC K N v
 
 // Record numbers a layer read answers, in reply order: 1..n, then on older
 // keypads the three actions of each knob, 16..15+3m.

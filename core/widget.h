@@ -177,4 +177,11 @@ protected:
     QStyle *Tab_Style = nullptr; // the tab bar's style, which the tab bar does not own
     // layouts/identify.cpp
     void Set_Keyboard_15add3();
+
+    // layouts/modelset.cpp: the model-set page, which the window itself never builds
+public:
+    void Set_Keyboard_Ver();
+    QButtonGroup *Keyboard_Ver_Group = nullptr;
+public slots:
+    void Set_Keyboard_Ver_SLOT(int id);
 };
