@@ -21,6 +21,7 @@ quint16 VID = 0x1189;
 quint16 PID = 0x8840;
 const quint16 PID_GRU[8] = {0x8842, 0x8840, 0x8830, 0x8831, 0x8832, 0x8833, 0x8850, 0x8851};
 QSpinBox *delay_spinBoxes[18] = {};
+QString Widget_Click_Key_Value;
 
 // Every layer starts with the same 16 key colours (R, G, B).
 #define DEFAULT_LAYER_COLORS \

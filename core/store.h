@@ -2,6 +2,7 @@
 // their modify flags and the process-wide model, selection, LED and link state.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 struct hid_device_info;
@@ -33,6 +34,9 @@ extern quint16 PID;
 extern const quint16 PID_GRU[8];
 extern uchar KD_Ver_Infor;
 extern QSpinBox *delay_spinBoxes[18];
+// Text the legacy key chooser appends to its selected button; empty, and
+// the program never sets it.
+extern QString Widget_Click_Key_Value;
 
 // Geometry shared with the keypad layouts.
 extern int Window_W;
