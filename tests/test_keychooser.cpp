@@ -56,23 +56,30 @@ class TestKeyChooser : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    // One main window serves every test; each gets a chooser of its own.
+    void initTestCase()
+    {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        support::resetAll();
+        log = std::make_unique<support::LogCapture>();
+        window = support::makeWindow();
+    }
+
+    void cleanupTestCase()
+    {
+        window.reset();
+        log.reset();
+    }
 
     void init()
     {
         support::resetAll();
         Widget_Click_Key_Value.clear();
-        log = std::make_unique<support::LogCapture>();
-        window = support::makeWindow();
         chooser = new Dialog2(window.get());
         log->lines.clear();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        log.reset();
-    }
+    void cleanup() { delete chooser.data(); }
 
     void construction()
     {
