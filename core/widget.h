@@ -15,6 +15,7 @@ struct hid_device_;
 typedef struct hid_device_ hid_device;
 
 class Dialog1;
+enum class Kb_Layout;
 class QResizeEvent;
 class QStyle;
 class Ui_Widget;
@@ -176,7 +177,8 @@ protected:
     // core/widget.cpp
     QStyle *Tab_Style = nullptr; // the tab bar's style, which the tab bar does not own
     // layouts/identify.cpp
-    void Set_Keyboard_15add3();
+    void Set_Keyboard_Layout(Kb_Layout layout);
+    void Keep_Selection_On_Keypad();
 
     // layouts/modelset.cpp: the model-set page, which the window itself never builds
 public:

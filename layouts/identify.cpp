@@ -50,6 +50,10 @@ void Apply_Keyboard_Layout(Ui_Widget *ui, const Kb_Layout_Result &r)
             button->setStyleSheet(Key_Style());
         else if (op.style == Kb_Button_Style::Round)
             button->setStyleSheet(Round_Style(op.round_size));
+        // A slot style with a background but no border of its own would let
+        // the native style paint an opaque panel over the picture; a flat
+        // button paints none, so the slot stays see-through as it is meant.
+        button->setFlat(true);
         label->setGeometry(To_QRect(op.label));
         if (!op.label_style.isEmpty())
             label->setStyleSheet(op.label_style);
@@ -58,11 +62,14 @@ void Apply_Keyboard_Layout(Ui_Widget *ui, const Kb_Layout_Result &r)
         label->show();
     }
 
+    // The QR picture belongs to one keypad only: no other model keeps it.
     if (r.qr_code) {
         ui->KB_6ADD2_QR_CODE->setGeometry(To_QRect(r.qr));
         ui->KB_6ADD2_QR_CODE->setPixmap(
             Load_Scaled_Picture(QStringLiteral(":/image/VESK_KD/KH_QR_CODE_EN.png"), r.qr_pic, r.qr_pic));
         ui->KB_6ADD2_QR_CODE->show();
+    } else {
+        ui->KB_6ADD2_QR_CODE->hide();
     }
 }
 
@@ -70,26 +77,42 @@ void Apply_Keyboard_Layout(Ui_Widget *ui, const Kb_Layout_Result &r)
 
 void Widget::Identify_KeyBoard_style()
 {
-    const Kb_Layout layout = Choose_Keyboard_Layout(KeyBoard_KeyNum[0], KeyBoard_KeyNum[1], KeyBoard_KeyNum[2],
-                                                    Cur_KeyBoard_KeyNum[2], PID, KD_Ver_Infor);
-    switch (layout) {
-    case Kb_Layout::K15add3:
-    default:
-        // The other models draw as the default keypad until their own
-        // routines exist.
-        Set_Keyboard_15add3();
-        break;
-    }
+    Set_Keyboard_Layout(Choose_Keyboard_Layout(KeyBoard_KeyNum[0], KeyBoard_KeyNum[1], KeyBoard_KeyNum[2],
+                                               Cur_KeyBoard_KeyNum[2], PID, KD_Ver_Infor));
 
     ui->pushButton_K26->hide();
     ui->pushButton_K26_BK->hide();
     ui->pushButton_K27->hide();
     ui->pushButton_K27_BK->hide();
+
+    Keep_Selection_On_Keypad();
 }
 
-// 15 keys in five columns and three rows, two small knobs beside the upper
-// rows and a large one below them.
-void Widget::Set_Keyboard_15add3()
+// Draws one keypad model from its row of the layout table; the routine's
+// name is Keyboard_Layout_Name(layout).
+void Widget::Set_Keyboard_Layout(Kb_Layout layout)
 {
-    Apply_Keyboard_Layout(ui, Compute_Keyboard_Layout(Layout_Spec_15add3(), uint(Window_H)));
+    Apply_Keyboard_Layout(ui, Compute_Keyboard_Layout(Layout_Spec(layout), uint(Window_H)));
+}
+
+// A key the new model does not have can no longer be edited: drop the
+// selection. A key it still has keeps its frame.
+void Widget::Keep_Selection_On_Keypad()
+{
+    if (Select_PHY_Key < 1 || Select_PHY_Key > 25)
+        return;
+    QAbstractButton *selected = KeyButton_Group->button(Select_PHY_Key);
+    if (selected && !selected->isHidden()) {
+        if (Select_PHY_Key_Mode != 8)
+            Dsp_Cur_PHY_Key_Biankuan();
+        return;
+    }
+    Select_PHY_Key = 0;
+    ui->pushButton_SeleKey->setText(QStringLiteral("NULL"));
+    ui->lineEdit->setText(QString());
+    if (selected)
+        selected->setStyleSheet(Key_Style());
+    // The open delay page must not keep editing the dropped key's delays.
+    if (Select_PHY_Key_Mode == 5)
+        Dsp_keyVal_To_DelayKey();
 }

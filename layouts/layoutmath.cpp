@@ -1,5 +1,7 @@
 #include "layouts/layoutmath.h"
 
+#include <cmath>
+
 uint PYKEY_Width;
 uint PYKEY_Height;
 uint KN1_Height;
@@ -141,6 +143,14 @@ static Kb_Rect Frac_Rect(const double f[4], uint h)
     return {Frac_Of(f[0], h), Frac_Of(f[1], h), Frac_Of(f[2], h), Frac_Of(f[3], h)};
 }
 
+double Knob_Place_Factor(double place, float shift)
+{
+    // Dividing the whole number of millionths gives the very double that the
+    // base's decimal literal would.
+    const double base = std::round((place - double(shift)) * 1e6) / 1e6;
+    return Knob_Factor(base, shift);
+}
+
 static Kb_Slot_Op Key_Op(const Kb_Layout_Spec &spec, const Kb_Step &s, const Kb_Layout_Result &r, uint h)
 {
     Kb_Slot_Op op;
@@ -162,6 +172,7 @@ static Kb_Slot_Op Key_Op(const Kb_Layout_Spec &spec, const Kb_Step &s, const Kb_
     case Kb_Key_Shape::Cell:
         break;
     case Kb_Key_Shape::Wide:
+        // The width takes the row gap; the two gaps are equal where it is used.
         op.button.w = int(2 * kw + r.line_spacing);
         op.pic_w = op.pic_h = int(2 * kh + r.line_spacing);
         break;
@@ -171,8 +182,7 @@ static Kb_Slot_Op Key_Op(const Kb_Layout_Spec &spec, const Kb_Step &s, const Kb_
     }
     op.label = op.button;
     const bool two = s.shape != Kb_Key_Shape::Cell;
-    op.picture = s.picture ? QString::fromLatin1(s.picture)
-                           : QStringLiteral(":/image/KEY%1%2.png").arg(s.slot).arg(two ? "_2" : "");
+    op.picture = QStringLiteral(":/image/KEY%1%2.png").arg(s.slot).arg(two ? "_2" : "");
     return op;
 }
 
@@ -182,10 +192,11 @@ static Kb_Slot_Op Knob_Op(const Kb_Layout_Spec &spec, const Kb_Step &s, const Kb
     op.slot = s.slot;
     const uint size = r.knob[s.knob - 1];
     const int side = s.part == Kb_Part::Press ? int(size) : Frac_Of(0.6, size);
-    op.button = {Frac_Of(Knob_Factor(s.bx, spec.dx), h), Frac_Of(Knob_Factor(s.by, spec.dy), h), side, side};
+    op.button = {Frac_Of(Knob_Place_Factor(s.at.x, spec.dx), h), Frac_Of(Knob_Place_Factor(s.at.y, spec.dy), h),
+                 side, side};
     op.label = op.button;
-    if (s.label_by >= 0)
-        op.label.y = Frac_Of(Knob_Factor(s.label_by, spec.dy), h);
+    if (s.label_y >= 0)
+        op.label.y = Frac_Of(Knob_Place_Factor(s.label_y, spec.dy), h);
     op.pic_w = op.pic_h = side;
     switch (s.part) {
     case Kb_Part::Press:
@@ -193,7 +204,7 @@ static Kb_Slot_Op Knob_Op(const Kb_Layout_Spec &spec, const Kb_Step &s, const Kb
         op.round_size = size;
         op.picture = QStringLiteral(":/image/KN_IN150x150.png");
         if (s.label_radius)
-            op.label_style = QStringLiteral("border-radius:%1px;}").arg(size / 2);
+            op.label_style = QStringLiteral("QLabel{border-radius:%1px;}").arg(size / 2);
         break;
     case Kb_Part::Turn_Left:
         op.picture = QStringLiteral(":/image/KN_LEFT114x97.png");
@@ -207,7 +218,7 @@ static Kb_Slot_Op Knob_Op(const Kb_Layout_Spec &spec, const Kb_Step &s, const Kb
     case Kb_Part::Turn_Right_2:
         op.picture = QStringLiteral(":/image/KN_RIGHT114x97_2.png");
         break;
-    default:
+    case Kb_Part::Key:
         break;
     }
     if (s.key_style)
@@ -230,28 +241,23 @@ Kb_Layout_Result Compute_Keyboard_Layout(const Kb_Layout_Spec &spec, uint h)
     r.body = Frac_Rect(spec.body, h);
     r.edit = Frac_Rect(spec.edit, h);
 
+    bool used[26] = {};
     for (const Kb_Step &s : spec.steps) {
-        switch (s.part) {
-        case Kb_Part::Hide:
-            for (int n = s.slot; n <= s.last; ++n) {
-                Kb_Slot_Op op;
-                op.slot = n;
-                op.hide = true;
-                r.ops.append(op);
-            }
-            break;
-        case Kb_Part::Key:
-            r.ops.append(Key_Op(spec, s, r, h));
-            break;
-        default:
-            r.ops.append(Knob_Op(spec, s, r, h));
-            break;
-        }
+        r.ops.append(s.part == Kb_Part::Key ? Key_Op(spec, s, r, h) : Knob_Op(spec, s, r, h));
+        used[s.slot] = true;
+    }
+    for (int n = 1; n <= 25; ++n) {
+        if (used[n])
+            continue;
+        Kb_Slot_Op op;
+        op.slot = n;
+        op.hide = true;
+        r.ops.append(op);
     }
 
     if (spec.qr_code) {
         r.qr_code = true;
-        r.qr = {Frac_Of(Knob_Factor(spec.qr[0], spec.dx), h), Frac_Of(spec.qr[1], h),
+        r.qr = {Frac_Of(Knob_Place_Factor(spec.qr[0], spec.dx), h), Frac_Of(spec.qr[1], h),
                 Frac_Of(spec.qr[2], h), Frac_Of(spec.qr[3], h)};
         r.qr_pic = Frac_Of(spec.qr[2], h);
     }
@@ -266,32 +272,38 @@ const Kb_Slot_Op *Kb_Layout_Result::op(int slot) const
     return nullptr;
 }
 
-const Kb_Layout_Spec &Layout_Spec_15add3()
+Kb_Steps Kb_Grid(int first, int last, int cols)
 {
-    using P = Kb_Part;
-    static const Kb_Layout_Spec spec = [] {
-        Kb_Layout_Spec s{0.08, {1.25, 1.25, 1.7}, 0.01, 0.01,
-                         {0.13, 0.10, 0.82, 0.35}, {1.0, 0.10, 0.15, 0.35},
-                         0.169f, 0.15f, 0.1f, 0.03f, {}};
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 5; ++col)
-                s.steps.push_back(Kb_Key(1 + col + 5 * row, col, row));
-        // Knob factor bases: the drawn places less the knob shift (0.1, 0.03).
-        s.steps.push_back(Kb_Knob(P::Turn_Left, 16, 1, 0.525, 0.081));
-        s.steps.push_back(Kb_Knob(P::Press, 17, 1, 0.54, 0.13));
-        s.steps.push_back(Kb_Knob(P::Turn_Right, 18, 1, 0.595, 0.081));
-        s.steps.push_back(Kb_Knob(P::Turn_Left, 19, 2, 0.685, 0.081));
-        s.steps.push_back(Kb_Knob(P::Press, 20, 2, 0.70, 0.13));
-        s.steps.push_back(Kb_Knob(P::Turn_Right, 21, 2, 0.755, 0.081));
-        s.steps.push_back(Kb_Knob(P::Turn_Left, 22, 3, 0.522, 0.296));
-        s.steps.push_back(Kb_Knob(P::Press, 23, 3, 0.605, 0.24));
-        Kb_Step k24 = Kb_Knob(P::Turn_Right, 24, 3, 0.743, 0.296);
-        k24.label_by = 0.291; // the picture sits a little above its button
-        s.steps.push_back(k24);
-        s.steps.push_back(Kb_Hide(25, 25));
-        return s;
-    }();
-    return spec;
+    Kb_Steps steps;
+    for (int n = first; n <= last; ++n)
+        steps.push_back(Kb_Key(n, (n - first) % cols, (n - first) / cols));
+    return steps;
+}
+
+Kb_Steps Kb_Triple(int l, int p, int r, int knob, Kb_Place lp, Kb_Place pp, Kb_Place rp, Kb_Knob_Extra extra)
+{
+    Kb_Steps steps{Kb_Knob(Kb_Part::Turn_Left, l, knob, lp), Kb_Knob(Kb_Part::Press, p, knob, pp),
+                   Kb_Knob(Kb_Part::Turn_Right, r, knob, rp)};
+    steps[0].key_style = steps[2].key_style = extra.turns_key_style;
+    steps[1].label_radius = extra.press_label_radius;
+    steps[2].label_y = extra.r_label_y;
+    return steps;
+}
+
+Kb_Steps Kb_Five_Action(const int slots[5], Kb_Place l, Kb_Place p, Kb_Place r, Kb_Place l2, Kb_Place r2)
+{
+    Kb_Steps steps = Kb_Triple(slots[0], slots[1], slots[2], 1, l, p, r);
+    steps.push_back(Kb_Knob(Kb_Part::Turn_Left_2, slots[3], 2, l2));
+    steps.push_back(Kb_Knob(Kb_Part::Turn_Right_2, slots[4], 2, r2));
+    return steps;
+}
+
+Kb_Steps Kb_Join(std::initializer_list<Kb_Steps> parts)
+{
+    Kb_Steps steps;
+    for (const Kb_Steps &part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
 }
 
 Kb_Fixed_Rects Fixed_Control_Rects(uint w, uint h)

@@ -8,6 +8,7 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <initializer_list>
 #include <vector>
 
 // Working values of the layout being applied, in pixels.
@@ -60,39 +61,69 @@ QString Round_Style(uint size);
 
 // ---- layouts as data ----
 
-enum class Kb_Part { Key, Turn_Left, Press, Turn_Right, Turn_Left_2, Turn_Right_2, Hide };
+enum class Kb_Part { Key, Turn_Left, Press, Turn_Right, Turn_Left_2, Turn_Right_2 };
 enum class Kb_Key_Shape { Cell, Wide, Short };          // Wide spans two columns; Short is 3/4 high
-enum class Kb_Key_Place { Grid, Left_Of_Origin, Between_Rows };
+enum class Kb_Key_Place { Grid, Between_Rows };         // Between_Rows: half a key below its row
 
-// One step of a layout, in the order the layout does its work.
+// A place of a knob part as drawn: factors of H, the knob shift included.
+struct Kb_Place
+{
+    double x, y;
+};
+
+// One slot a layout uses.
 struct Kb_Step
 {
     Kb_Part part;
-    int slot;                 // Hide: first slot
-    int last = 0;             // Hide: last slot
+    int slot;
     // Keys
     int col = 0, row = 0;
     Kb_Key_Shape shape = Kb_Key_Shape::Cell;
     Kb_Key_Place place = Kb_Key_Place::Grid;
-    const char *picture = nullptr; // null: the slot's own key cap
-    // Knob parts: size value 1..3, factor bases (the knob shift is added)
+    // Knob parts: size value 1..3 and the place as drawn
     int knob = 0;
-    double bx = 0, by = 0;
-    double label_by = -1;     // label at another y base; negative: the button's
-    bool key_style = false;   // a turn button that takes the key style
-    bool label_radius = false; // press label gets a rounded style of its own
+    Kb_Place at = {0, 0};
+    double label_y = -1;       // label at another y; negative: the button's
+    bool key_style = false;    // a turn button that takes the key style
+    bool label_radius = false; // press label rounded with a style of its own
 };
 
-inline Kb_Step Kb_Key(int slot, int col, int row) { Kb_Step s{Kb_Part::Key, slot}; s.col = col; s.row = row; return s; }
-inline Kb_Step Kb_Knob(Kb_Part part, int slot, int knob, double bx, double by)
+inline Kb_Step Kb_Key(int slot, int col, int row, Kb_Key_Shape shape = Kb_Key_Shape::Cell,
+                      Kb_Key_Place place = Kb_Key_Place::Grid)
+{
+    Kb_Step s{Kb_Part::Key, slot};
+    s.col = col;
+    s.row = row;
+    s.shape = shape;
+    s.place = place;
+    return s;
+}
+inline Kb_Step Kb_Knob(Kb_Part part, int slot, int knob, Kb_Place at)
 {
     Kb_Step s{part, slot};
     s.knob = knob;
-    s.bx = bx;
-    s.by = by;
+    s.at = at;
     return s;
 }
-inline Kb_Step Kb_Hide(int first, int last) { Kb_Step s{Kb_Part::Hide, first}; s.last = last; return s; }
+
+// What sets one knob triple apart from the plain one.
+struct Kb_Knob_Extra
+{
+    double r_label_y = -1;     // the turn-right picture at another y
+    bool turns_key_style = false;
+    bool press_label_radius = false;
+};
+
+using Kb_Steps = std::vector<Kb_Step>;
+
+// Keys first..last in a regular grid of `cols` columns from column 0, row 0.
+Kb_Steps Kb_Grid(int first, int last, int cols);
+// A knob triple on slots l, p, r (turn left, press, turn right).
+Kb_Steps Kb_Triple(int l, int p, int r, int knob, Kb_Place lp, Kb_Place pp, Kb_Place rp, Kb_Knob_Extra extra = {});
+// The knob of five actions: a triple sized by knob 1, with a second turn
+// left and turn right below its turn slots, sized by knob 2.
+Kb_Steps Kb_Five_Action(const int slots[5], Kb_Place l, Kb_Place p, Kb_Place r, Kb_Place l2, Kb_Place r2);
+Kb_Steps Kb_Join(std::initializer_list<Kb_Steps> parts);
 
 struct Kb_Layout_Spec
 {
@@ -102,12 +133,18 @@ struct Kb_Layout_Spec
     double body[4], edit[4];   // ALL_KEY_BK and lineEdit, factors of H
     float x0, y0;              // key grid origin
     float dx, dy;              // knob shift
-    std::vector<Kb_Step> steps;
+    Kb_Steps steps;            // every slot 1..25 not named here is hidden
     bool qr_code = false;      // customer-edition QR picture beside the keypad
-    double qr[4] = {0, 0, 0, 0};
+    double qr[4] = {0, 0, 0, 0}; // its x as drawn (shift included), y, w, h
 };
 
-const Kb_Layout_Spec &Layout_Spec_15add3();
+// The table row of a layout.
+const Kb_Layout_Spec &Layout_Spec(Kb_Layout layout);
+
+// A knob factor from its place as drawn: the place less the shift is a
+// decimal base of at most six places; the factor is that base plus the
+// single-precision shift, as the layouts have always formed it.
+double Knob_Place_Factor(double place, float shift);
 
 enum class Kb_Button_Style { None, Key, Round };
 

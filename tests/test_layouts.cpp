@@ -151,7 +151,7 @@ private slots:
     void defaultLayoutValues()
     {
         QFETCH(uint, height);
-        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec_15add3(), height);
+        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec(Kb_Layout::K15add3), height);
         QTEST(r.key_width, "key");
         QCOMPARE(r.key_height, r.key_width);
         QTEST(r.knob[0], "kn12");
@@ -212,7 +212,7 @@ private slots:
     {
         QFETCH(uint, height);
         QFETCH(int, slot);
-        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec_15add3(), height);
+        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec(Kb_Layout::K15add3), height);
         const Kb_Slot_Op *op = r.op(slot);
         QVERIFY(op);
         QVERIFY(!op->hide);
@@ -223,7 +223,7 @@ private slots:
     // Styles and pictures of every slot, and the slots left out.
     void defaultLayoutSlotKinds()
     {
-        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec_15add3(), 1006);
+        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec(Kb_Layout::K15add3), 1006);
         QCOMPARE(r.ops.size(), 25);
         for (int n = 1; n <= 15; ++n) {
             const Kb_Slot_Op *op = r.op(n);
