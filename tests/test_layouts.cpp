@@ -1,5 +1,6 @@
 // Keypad drawing: which layout a model gets, the default keypad's pixels, the
 // resize handler and the pictures.
+#include "layout_cases.h"
 #include "support.h"
 
 #include "dialogs/customtabstyle.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSet>
 #include <QTabBar>
 #include <QtTest>
 
@@ -32,6 +34,45 @@ static void Resize_To(Widget &w, int width, int height)
 {
     QResizeEvent ev(QSize(width, height), w.size());
     QCoreApplication::sendEvent(&w, &ev);
+}
+
+// Lays the model out as the dispatcher would see it, after a keypad reply.
+static void Set_Model(const cases::Model &m)
+{
+    KeyBoard_KeyNum[0] = m.keys;
+    KeyBoard_KeyNum[1] = m.knobs;
+    KeyBoard_KeyNum[2] = m.variant;
+    Cur_KeyBoard_KeyNum[0] = m.keys;
+    Cur_KeyBoard_KeyNum[1] = m.knobs;
+    Cur_KeyBoard_KeyNum[2] = m.reported;
+    PID = m.pid;
+    KD_Ver_Infor = m.edition;
+}
+
+// A worked object of layout_cases.h in a layout result.
+static Kb_Rect Result_Rect(const Kb_Layout_Result &r, const QByteArray &object)
+{
+    if (object == "body")
+        return r.body;
+    if (object == "edit")
+        return r.edit;
+    if (object == "qr")
+        return r.qr;
+    const bool label = object.endsWith("_BK");
+    const Kb_Slot_Op *op = r.op(object.mid(1, label ? object.size() - 4 : -1).toInt());
+    return op ? (label ? op->label : op->button) : Kb_Rect{-1, -1, -1, -1};
+}
+
+// The same object on the live window.
+static QWidget *Form_Object(Widget &w, const QByteArray &object)
+{
+    if (object == "body")
+        return w.ui->ALL_KEY_BK;
+    if (object == "edit")
+        return w.ui->lineEdit;
+    if (object == "qr")
+        return w.ui->KB_6ADD2_QR_CODE;
+    return w.findChild<QWidget *>(QLatin1String("pushButton_") + QLatin1String(object));
 }
 
 // The tab style the window keeps (a protected member).
@@ -393,6 +434,210 @@ private slots:
         for (const char *name : {"pushButton_K26", "pushButton_K26_BK", "pushButton_K27", "pushButton_K27_BK"})
             QVERIFY2(w->findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
         QCOMPARE(R(w->ui->pushButton_K15->geometry()), (Kb_Rect{530, 330, 80, 80}));
+    }
+
+    // ---- every model's drawing ----
+
+    // Each worked rectangle, from the model the dispatcher sees to the pixels
+    // of the pure layout arithmetic.
+    void workedRects_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(cases::Rects)); ++i) {
+            const cases::Rect_Case &c = cases::Rects[i];
+            QTest::addRow("%s H%u %s", c.model->name, c.h, c.object) << i;
+        }
+    }
+    void workedRects()
+    {
+        QFETCH(int, index);
+        const cases::Rect_Case &c = cases::Rects[index];
+        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec(cases::Layout_Of(*c.model)), c.h);
+        QCOMPARE(Result_Rect(r, c.object), c.rect);
+    }
+
+    void workedValues_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(cases::Values)); ++i)
+            QTest::addRow("%s H%u", cases::Values[i].model->name, cases::Values[i].h) << i;
+    }
+    void workedValues()
+    {
+        QFETCH(int, index);
+        const cases::Values_Case &c = cases::Values[index];
+        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec(cases::Layout_Of(*c.model)), c.h);
+        QCOMPARE(r.key_width, c.key);
+        QCOMPARE(r.key_height, c.key);
+        const uint knobs[3] = {c.kn1, c.kn2, c.kn3};
+        for (int j = 0; j < 3; ++j) {
+            QCOMPARE(r.knob_written[j], knobs[j] != 0);
+            QCOMPARE(r.knob[j], knobs[j]);
+        }
+        QCOMPARE(r.line_spacing, c.line);
+        QCOMPARE(r.column_spacing, c.column);
+    }
+
+    void pressRadii_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(cases::Radii)); ++i)
+            QTest::addRow("%s H%u K%d", cases::Radii[i].model->name, cases::Radii[i].h, cases::Radii[i].slot) << i;
+    }
+    void pressRadii()
+    {
+        QFETCH(int, index);
+        const cases::Radius_Case &c = cases::Radii[index];
+        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec(cases::Layout_Of(*c.model)), c.h);
+        const Kb_Slot_Op *op = r.op(c.slot);
+        QCOMPARE(op->style, Kb_Button_Style::Round);
+        QVERIFY(Round_Style(op->round_size).contains(QStringLiteral("border-radius:%1px;").arg(c.radius)));
+        QCOMPARE(op->picture, QStringLiteral(":/image/KN_IN150x150.png"));
+    }
+
+    // Which slots each model shows and hides, and which of them are keys.
+    void slotUse_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(cases::Slot_Use)); ++i)
+            QTest::newRow(cases::Slot_Use[i].model->name) << i;
+    }
+    void slotUse()
+    {
+        QFETCH(int, index);
+        const cases::Slots_Case &c = cases::Slot_Use[index];
+        const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec(cases::Layout_Of(*c.model)), 1006);
+        const QVector<bool> shown = cases::Slot_Set(c.shown), keys = cases::Slot_Set(c.keys);
+        QCOMPARE(r.ops.size(), 25);
+        for (int n = 1; n <= 25; ++n) {
+            const Kb_Slot_Op *op = r.op(n);
+            QVERIFY2(op, qPrintable(QString::number(n)));
+            QVERIFY2(op->hide == !shown[n], qPrintable(QStringLiteral("K%1").arg(n)));
+            if (op->hide)
+                continue;
+            if (keys[n]) {
+                QCOMPARE(op->style, Kb_Button_Style::Key);
+                QVERIFY2(op->picture.startsWith(QStringLiteral(":/image/KEY%1").arg(n)), qPrintable(op->picture));
+            } else {
+                QVERIFY2(op->picture.startsWith(QLatin1String(":/image/KN_")), qPrintable(op->picture));
+            }
+        }
+    }
+
+    // The members that depart from the plain skeleton.
+    void irregularMembers()
+    {
+        auto layout = [](const cases::Model &m, uint h) {
+            return Compute_Keyboard_Layout(Layout_Spec(cases::Layout_Of(m)), h);
+        };
+        // 11+3: the double-width key and the short keys take their own caps,
+        // scaled into squares of their width.
+        const Kb_Layout_Result k11 = layout(cases::M11add3, 1006);
+        QCOMPARE(k11.op(7)->picture, QStringLiteral(":/image/KEY7_2.png"));
+        QCOMPARE(k11.op(7)->pic_w, 170);
+        QCOMPARE(k11.op(8)->picture, QStringLiteral(":/image/KEY8.png"));
+        for (int n = 9; n <= 11; ++n) {
+            QCOMPARE(k11.op(n)->picture, QStringLiteral(":/image/KEY%1_2.png").arg(n));
+            QCOMPARE(k11.op(n)->pic_w, 80);
+            QCOMPARE(k11.op(n)->pic_h, 80);
+        }
+        // 12+4: knob 4 on slots 13 to 15, its turn buttons in the key style.
+        for (const cases::Model *m : {&cases::M12add4, &cases::M12add4_Vesk}) {
+            const Kb_Layout_Result r = layout(*m, 1006);
+            QCOMPARE(r.op(13)->style, Kb_Button_Style::Key);
+            QCOMPARE(r.op(13)->picture, QStringLiteral(":/image/KN_LEFT114x97.png"));
+            QCOMPARE(r.op(14)->style, Kb_Button_Style::Round);
+            QCOMPARE(r.op(15)->style, Kb_Button_Style::Key);
+            QCOMPARE(r.op(15)->picture, QStringLiteral(":/image/KN_RIGHT114x97.png"));
+            for (int n : {16, 18, 19, 21, 22, 24})
+                QCOMPARE(r.op(n)->style, Kb_Button_Style::None);
+        }
+        // 21+1: the knob's slots run backwards.
+        const Kb_Layout_Result k21 = layout(cases::M21add1, 1006);
+        QCOMPARE(k21.op(24)->picture, QStringLiteral(":/image/KN_LEFT114x97.png"));
+        QCOMPARE(k21.op(23)->picture, QStringLiteral(":/image/KN_IN150x150.png"));
+        QCOMPARE(k21.op(22)->picture, QStringLiteral(":/image/KN_RIGHT114x97.png"));
+        // The five-action knob: the second turn slots show the _2 arrows.
+        for (const cases::Model *m : {&cases::M0add1, &cases::M0add1_2}) {
+            const Kb_Layout_Result r = layout(*m, 1006);
+            const bool newer = m == &cases::M0add1_2;
+            QCOMPARE(r.op(newer ? 5 : 19)->picture, QStringLiteral(":/image/KN_LEFT114x97_2.png"));
+            QCOMPARE(r.op(newer ? 6 : 21)->picture, QStringLiteral(":/image/KN_RIGHT114x97_2.png"));
+            QCOMPARE(r.op(newer ? 2 : 16)->style, Kb_Button_Style::None);
+            QCOMPARE(r.op(newer ? 5 : 19)->style, Kb_Button_Style::None);
+        }
+        // The press label of knob 3 in 0+3 and 4+3 is rounded by a style of
+        // its own that the style-sheet parser accepts; no other label gets one.
+        QCOMPARE(layout(cases::M0add3, 1006).op(23)->label_style, QStringLiteral("QLabel{border-radius:62px;}"));
+        QCOMPARE(layout(cases::M4add3, 1006).op(23)->label_style, QStringLiteral("QLabel{border-radius:55px;}"));
+        for (const cases::Slots_Case &c : cases::Slot_Use) {
+            const Kb_Layout_Result r = layout(*c.model, 1006);
+            const bool rounded = c.model == &cases::M0add3 || c.model == &cases::M4add3;
+            for (const Kb_Slot_Op &op : r.ops)
+                QVERIFY2(op.label_style.isEmpty() || (rounded && op.slot == 23), c.model->name);
+            // The QR picture belongs to the customer edition's 6+2 only.
+            QCOMPARE(r.qr_code, c.model == &cases::M6add2_Vesk);
+        }
+        QCOMPARE(layout(cases::M6add2_Vesk, 1006).qr_pic, 201);
+    }
+
+    // Sound behaviour of the rounded press label: Qt takes the style sheet.
+    void pressLabelStyleParses()
+    {
+        QLabel label;
+        support::LogCapture log;
+        label.setStyleSheet(Compute_Keyboard_Layout(Layout_Spec(Kb_Layout::K0add3), 1006).op(23)->label_style);
+        label.ensurePolished();
+        label.grab();
+        for (const QString &line : log.lines)
+            QVERIFY2(!line.contains(QLatin1String("parse")), qPrintable(line));
+    }
+
+    // Every model through the resize handler on the live window, checked
+    // against the worked rectangles at each height.
+    void resizeDrawsEveryModel_data()
+    {
+        QTest::addColumn<int>("first");
+        // One row per model and height; the cases of a group are adjacent.
+        QSet<QString> seen;
+        for (int i = 0; i < int(std::size(cases::Rects)); ++i) {
+            const cases::Rect_Case &c = cases::Rects[i];
+            const QString tag = QStringLiteral("%1 H%2").arg(QLatin1String(c.model->name)).arg(c.h);
+            if (seen.contains(tag))
+                continue;
+            seen.insert(tag);
+            QTest::newRow(qPrintable(tag)) << i;
+        }
+    }
+    void resizeDrawsEveryModel()
+    {
+        QFETCH(int, first);
+        const cases::Model *model = cases::Rects[first].model;
+        const uint h = cases::Rects[first].h;
+        auto w = support::makeWindow();
+        Set_Model(*model);
+        Resize_To(*w, 1920, int(h));
+        for (const cases::Rect_Case &c : cases::Rects) {
+            if (c.model != model || c.h != h)
+                continue;
+            QWidget *object = Form_Object(*w, c.object);
+            QVERIFY2(object, c.object);
+            QCOMPARE(R(object->geometry()), c.rect);
+            QVERIFY2(!object->isHidden(), c.object);
+        }
+        // Every slot shown or hidden as the model says, after the resize.
+        for (const cases::Slots_Case &s : cases::Slot_Use) {
+            if (s.model != model)
+                continue;
+            const QVector<bool> shown = cases::Slot_Set(s.shown);
+            for (int n = 1; n <= 27; ++n) {
+                const bool on = n <= 25 && shown[n];
+                QVERIFY2(Form_Object(*w, qPrintable(QStringLiteral("K%1").arg(n)))->isHidden() == !on, qPrintable(QString::number(n)));
+                QVERIFY2(Form_Object(*w, qPrintable(QStringLiteral("K%1_BK").arg(n)))->isHidden() == !on, qPrintable(QString::number(n)));
+            }
+        }
+        QCOMPARE(w->ui->KB_6ADD2_QR_CODE->isHidden(), model != &cases::M6add2_Vesk);
+        KD_Ver_Infor = 0;
     }
 
     // Every picture the layouts and the chooser load, at its native size.
