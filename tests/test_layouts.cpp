@@ -75,6 +75,35 @@ static QWidget *Form_Object(Widget &w, const QByteArray &object)
     return w.findChild<QWidget *>(QLatin1String("pushButton_") + QLatin1String(object));
 }
 
+// The live window shows the model as the layout arithmetic draws it at the
+// window's height: every slot's place, visibility and picture.
+static void Verify_Drawn(Widget &w, const cases::Model &m)
+{
+    const Kb_Layout_Result r = Compute_Keyboard_Layout(Layout_Spec(cases::Layout_Of(m)), uint(Window_H));
+    QCOMPARE(R(w.ui->ALL_KEY_BK->geometry()), r.body);
+    QCOMPARE(R(w.ui->lineEdit->geometry()), r.edit);
+    for (const Kb_Slot_Op &op : r.ops) {
+        const QByteArray name = "K" + QByteArray::number(op.slot);
+        QWidget *button = Form_Object(w, name);
+        auto *label = qobject_cast<QLabel *>(Form_Object(w, name + "_BK"));
+        QVERIFY2(button->isHidden() == op.hide, name);
+        QVERIFY2(label->isHidden() == op.hide, name);
+        if (op.hide)
+            continue;
+        QCOMPARE(R(button->geometry()), op.button);
+        QCOMPARE(R(label->geometry()), op.label);
+        const QSize native = QImage(op.picture).size();
+        QVERIFY2(!native.isEmpty(), qPrintable(op.picture));
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), native.scaled(op.pic_w, op.pic_h, Qt::KeepAspectRatio));
+    }
+    QCOMPARE(w.ui->KB_6ADD2_QR_CODE->isHidden(), !r.qr_code);
+    if (r.qr_code) {
+        QCOMPARE(R(w.ui->KB_6ADD2_QR_CODE->geometry()), r.qr);
+        QCOMPARE(w.ui->KB_6ADD2_QR_CODE->pixmap(Qt::ReturnByValue).size(),
+                 QSize(1151, 1234).scaled(r.qr_pic, r.qr_pic, Qt::KeepAspectRatio));
+    }
+}
+
 // The tab style the window keeps (a protected member).
 struct Window_Peek : Widget
 {
@@ -420,8 +449,8 @@ private slots:
         QCOMPARE(R(w->ui->pushButton_K3->geometry()), (Kb_Rect{314, 135, 72, 72}));
     }
 
-    // Any model the dispatcher does not draw yet falls back to the default
-    // keypad, and slots 26 and 27 are hidden after every layout.
+    // A model no row names is drawn as the default keypad, and slots 26 and
+    // 27 are hidden after every layout.
     void dispatcherHidesSpareSlots()
     {
         auto w = support::makeWindow();
@@ -638,6 +667,104 @@ private slots:
         }
         QCOMPARE(w->ui->KB_6ADD2_QR_CODE->isHidden(), model != &cases::M6add2_Vesk);
         KD_Ver_Infor = 0;
+    }
+
+    // The live window follows the keypad's reply and the chooser's pick:
+    // each model drawn whole, pictures included, at the window's height; the
+    // QR picture gone with its model; a selected key dropped with its slot,
+    // kept while it stays.
+    void switchModelsOnLiveWindow()
+    {
+        support::LogCapture quiet;
+        auto w = support::makeWindow();
+        Ui_Widget *ui = w->ui;
+
+        // The keypad reports 21 keys and a knob.
+        fakehid::Keypad &first = support::connect(*w, 21, 1, 0);
+        Verify_Drawn(*w, cases::M21add1);
+
+        // Key 10 selected, then the chooser names a model without it.
+        ui->pushButton_K10->click();
+        QCOMPARE(Select_PHY_Key, uchar(10));
+        QVERIFY(ui->pushButton_K10->styleSheet().contains(QLatin1String("#e1e100")));
+        first.unplug();
+        support::tick(*w);
+        fakehid::Keypad &silent = fakehid::plug();
+        silent.answersModel = false;
+        support::tick(*w, 2);
+        QVERIFY(!w->Model_Dialog->isHidden());
+        w->Model_Dialog->buttonGroup->button(6)->click(); // 9 keys, 3 knobs
+        support::tick(*w);
+        QVERIFY(w->Model_Dialog->isHidden());
+        Verify_Drawn(*w, cases::M9add3);
+        QCOMPARE(Select_PHY_Key, uchar(0));
+        QCOMPARE(ui->pushButton_SeleKey->text(), QStringLiteral("NULL"));
+        QVERIFY(ui->lineEdit->toPlainText().isEmpty());
+
+        // Key 5 selected; the next pick still has it: it stays selected and framed.
+        ui->pushButton_K5->click();
+        w->Model_Dialog->buttonGroup->button(1)->click(); // 12 keys, 2 knobs
+        support::tick(*w);
+        Verify_Drawn(*w, cases::M12add2);
+        QCOMPARE(Select_PHY_Key, uchar(5));
+        QVERIFY(ui->pushButton_K5->styleSheet().contains(QLatin1String("#e1e100")));
+        QCOMPARE(ui->pushButton_K6->styleSheet(), Key_Style());
+        silent.unplug();
+        support::tick(*w);
+
+        // The customer edition's 6+2 keypad shows its QR picture; a model
+        // picked while it stays connected takes the picture away.
+        KD_Ver_Infor = 1;
+        fakehid::Keypad &vesk = support::connect(*w, 6, 2, 0);
+        Verify_Drawn(*w, cases::M6add2_Vesk);
+        QVERIFY(!ui->KB_6ADD2_QR_CODE->isHidden());
+        w->Model_Dialog->buttonGroup->button(2)->click(); // 5 keys
+        support::tick(*w);
+        KD_Ver_Infor = 0;
+        QVERIFY(ui->KB_6ADD2_QR_CODE->isHidden());
+        Verify_Drawn(*w, cases::M5Key);
+        vesk.unplug();
+        support::tick(*w);
+
+        // The keypad reports 11 keys and 3 knobs: the long and short keys
+        // take their own caps. Then one knob of five actions, newer keypad.
+        fakehid::Keypad &eleven = support::connect(*w, 11, 3, 0);
+        Verify_Drawn(*w, cases::M11add3);
+        eleven.unplug();
+        support::tick(*w);
+        support::connect(*w, 0, 1, 10);
+        Verify_Drawn(*w, cases::M0add1_2);
+    }
+
+    // Turn buttons carry the form's near-transparent style at start-up: the
+    // arrow under them must show through, with only the caption on top.
+    void slotButtonsSeeThrough()
+    {
+        auto w = support::makeWindow();
+        QVERIFY(!w->ui->pushButton_K16->styleSheet().contains(QLatin1String("border-radius")));
+        const auto covered = [&w](QPushButton *button) {
+            const QRect area = button->geometry();
+            const QImage with = w->grab(area).toImage();
+            button->hide();
+            const QImage without = w->grab(area).toImage();
+            button->show();
+            int differ = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x) {
+                    const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+                    differ += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 60;
+                }
+            return double(differ) / (with.width() * with.height());
+        };
+        for (QPushButton *b : {w->ui->pushButton_K16, w->ui->pushButton_K18, w->ui->pushButton_K19,
+                               w->ui->pushButton_K21, w->ui->pushButton_K22, w->ui->pushButton_K24})
+            QVERIFY2(covered(b) < 0.25, qPrintable(b->objectName()));
+        // Slots of the form's white-text style, as turn buttons of the newer
+        // five-action knob.
+        Set_Model(cases::M0add1_2);
+        w->Identify_KeyBoard_style();
+        for (QPushButton *b : {w->ui->pushButton_K2, w->ui->pushButton_K4, w->ui->pushButton_K5, w->ui->pushButton_K6})
+            QVERIFY2(covered(b) < 0.25, qPrintable(b->objectName()));
     }
 
     // Every picture the layouts and the chooser load, at its native size.
