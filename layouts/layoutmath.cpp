@@ -203,8 +203,9 @@ static Kb_Slot_Op Knob_Op(const Kb_Layout_Spec &spec, const Kb_Step &s, const Kb
         op.style = Kb_Button_Style::Round;
         op.round_size = size;
         op.picture = QStringLiteral(":/image/KN_IN150x150.png");
+        // The label keeps the background the form gave it, now rounded.
         if (s.label_radius)
-            op.label_style = QStringLiteral("QLabel{border-radius:%1px;}").arg(size / 2);
+            op.label_style = QStringLiteral("QLabel{background-color: rgb(52, 52, 52);border-radius:%1px;}").arg(size / 2);
         break;
     case Kb_Part::Turn_Left:
         op.picture = QStringLiteral(":/image/KN_LEFT114x97.png");

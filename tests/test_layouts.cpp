@@ -597,8 +597,8 @@ private slots:
         }
         // The press label of knob 3 in 0+3 and 4+3 is rounded by a style of
         // its own that the style-sheet parser accepts; no other label gets one.
-        QCOMPARE(layout(cases::M0add3, 1006).op(23)->label_style, QStringLiteral("QLabel{border-radius:62px;}"));
-        QCOMPARE(layout(cases::M4add3, 1006).op(23)->label_style, QStringLiteral("QLabel{border-radius:55px;}"));
+        QCOMPARE(layout(cases::M0add3, 1006).op(23)->label_style, QStringLiteral("QLabel{background-color: rgb(52, 52, 52);border-radius:62px;}"));
+        QCOMPARE(layout(cases::M4add3, 1006).op(23)->label_style, QStringLiteral("QLabel{background-color: rgb(52, 52, 52);border-radius:55px;}"));
         for (const cases::Slots_Case &c : cases::Slot_Use) {
             const Kb_Layout_Result r = layout(*c.model, 1006);
             const bool rounded = c.model == &cases::M0add3 || c.model == &cases::M4add3;
