@@ -15,6 +15,11 @@ struct Row
     Kb_Layout_Spec spec;
 };
 
+// The irregular knobs.
+const Kb_Knob_Extra Turns_Key_Style{-1, true, false};
+const Kb_Knob_Extra Press_Label_Round{-1, false, true};
+Kb_Knob_Extra R_Label_At(double y) { return {y, false, false}; }
+
 // The three knobs right of a key block (two side by side above a larger
 // one), on three triples of slots from `first`.
 Kb_Steps Right_Knobs(int first)
@@ -67,7 +72,7 @@ Kb_Steps Keys_11()
 Kb_Steps Knobs_12add4(double x)
 {
     // x: 0 for the standard keypad, -0.02 for the customer edition's.
-    return Kb_Join({Kb_Triple(13, 14, 15, 3, {0.56 + x, 0.35}, {0.65 + x, 0.32}, {0.79 + x, 0.35}, {-1, true}),
+    return Kb_Join({Kb_Triple(13, 14, 15, 3, {0.56 + x, 0.35}, {0.65 + x, 0.32}, {0.79 + x, 0.35}, Turns_Key_Style),
                     Kb_Triple(16, 17, 18, 1, {0.49 + x, 0.079}, {0.55 + x, 0.08}, {0.65 + x, 0.079}),
                     Kb_Triple(19, 20, 21, 2, {0.72 + x, 0.079}, {0.78 + x, 0.079}, {0.881 + x, 0.079}),
                     Kb_Triple(22, 23, 24, 3, {0.56 + x, 0.20}, {0.65 + x, 0.17}, {0.792 + x, 0.20})});
@@ -91,7 +96,7 @@ std::array<Row, 30> Build_Table()
                      Kb_Join({Kb_Triple(16, 17, 18, 1, {0.155, 0.175}, {0.215, 0.215}, {0.325, 0.175}),
                               Kb_Triple(19, 20, 21, 2, {0.415, 0.175}, {0.475, 0.215}, {0.585, 0.175}),
                               Kb_Triple(22, 23, 24, 3, {0.675, 0.175}, {0.735, 0.215}, {0.845, 0.175},
-                                        {-1, false, true})})}},
+                                        Press_Label_Round)})}},
         {L::K1add0, {0.1, {0, 0, 0}, 0.025, 0.04, {0.33, 0.16, 0.28, 0.22}, {0.9, 0.16, 0.2, 0.22},
                      0.42f, 0.225f, 0, 0, Kb_Grid(1, 1, 1)}},
         {L::K2add0, {0.1, {0, 0, 0}, 0.025, 0.04, {0.33, 0.16, 0.38, 0.22}, {0.9, 0.16, 0.2, 0.22},
@@ -120,7 +125,7 @@ std::array<Row, 30> Build_Table()
                               Kb_Triple(16, 17, 18, 1, {0.18, 0.115}, {0.215, 0.165}, {0.295, 0.115}),
                               Kb_Triple(19, 20, 21, 2, {0.415, 0.115}, {0.45, 0.165}, {0.53, 0.115}),
                               Kb_Triple(22, 23, 24, 3, {0.635, 0.115}, {0.67, 0.165}, {0.75, 0.115},
-                                        {-1, false, true})})}},
+                                        Press_Label_Round)})}},
         {L::K5Key_Mute, {0.10, {0, 0, 0}, 0.05, 0.05, {0.13, 0.13, 0.82, 0.29}, {1.0, 0.10, 0.15, 0.35},
                          0.19f, 0.22f, 0, 0, Kb_Grid(1, 5, 5)}},
         {L::K6Key, {0.13, {0, 0, 0}, 0.04, 0.04, {0.245, 0.085, 0.60, 0.38}, {0.90, 0.10, 0.20, 0.35},
@@ -171,7 +176,7 @@ std::array<Row, 30> Build_Table()
         {L::K21add1, {0.07, {0, 0, 1.5}, 0.008, 0.008, {0.15, 0.05, 0.7, 0.43}, {0.88, 0.1, 0.22, 0.35},
                       0.42f, 0.075f, 0.02f, 0.05f,
                       Kb_Join({Keys_21(),
-                               Kb_Triple(24, 23, 22, 3, {0.173, 0.076}, {0.235, 0.1}, {0.339, 0.079}, {0.074})})}},
+                               Kb_Triple(24, 23, 22, 3, {0.173, 0.076}, {0.235, 0.1}, {0.339, 0.079}, R_Label_At(0.074))})}},
 
         // 15 keys, two small knobs beside the upper rows and a large one
         // below them; the turn-right picture of the large knob sits a little
@@ -182,7 +187,7 @@ std::array<Row, 30> Build_Table()
                                Kb_Triple(16, 17, 18, 1, {0.625, 0.111}, {0.64, 0.16}, {0.695, 0.111}),
                                Kb_Triple(19, 20, 21, 2, {0.785, 0.111}, {0.80, 0.16}, {0.855, 0.111}),
                                Kb_Triple(22, 23, 24, 3, {0.622, 0.326}, {0.705, 0.27}, {0.843, 0.326},
-                                         {0.321})})}},
+                                         R_Label_At(0.321))})}},
     }};
     // clang-format on
     return rows;
