@@ -99,7 +99,8 @@ void Widget::Set_Keyboard_Layout(Kb_Layout layout)
 // selection. A key it still has keeps its frame.
 void Widget::Keep_Selection_On_Keypad()
 {
-    if (Select_PHY_Key < 1 || Select_PHY_Key > 25)
+    // The key group is made after the first layout of the constructor.
+    if (!KeyButton_Group || Select_PHY_Key < 1 || Select_PHY_Key > 25)
         return;
     QAbstractButton *selected = KeyButton_Group->button(Select_PHY_Key);
     if (selected && !selected->isHidden()) {

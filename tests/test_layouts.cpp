@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QtTest>
 
@@ -734,6 +735,24 @@ private slots:
         support::tick(*w);
         support::connect(*w, 0, 1, 10);
         Verify_Drawn(*w, cases::M0add1_2);
+    }
+
+    // The delay page open on a key the next model does not have: the key is
+    // dropped and the page's boxes no longer edit it.
+    void droppedKeyLeavesDelayPage()
+    {
+        support::LogCapture quiet;
+        auto w = support::makeWindow();
+        support::connect(*w, 12, 2, 10);
+        w->ui->tabWidget->setCurrentIndex(5);
+        w->ui->pushButton_K12->click();
+        QSpinBox *box = w->findChild<QSpinBox *>(QStringLiteral("delay_spinBox_1"));
+        QVERIFY(box->isEnabled());
+        w->Model_Dialog->buttonGroup->button(6)->click(); // 9 keys, 3 knobs
+        support::tick(*w);
+        QVERIFY(w->ui->pushButton_K12->isHidden());
+        QCOMPARE(Select_PHY_Key, uchar(0));
+        QVERIFY(!box->isEnabled());
     }
 
     // Turn buttons carry the form's near-transparent style at start-up: the
