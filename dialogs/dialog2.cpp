@@ -129,15 +129,16 @@ void Dialog2::Set_SeleKeyValue()
 
 void Dialog2::Clean_Cur_SelectKey_Data()
 {
-    // Only a chooser control's record: record 0 of an older layer holds the
-    // layer's LED settings.
+    // With no key selected there is nothing to clear: record 0 of an older
+    // layer holds the layer's LED settings. A selected key without a button
+    // here (the main window's key 25) still has its record cleared.
     const int n = Select_PHY_Key;
     const uchar layer = Select_PHY_Key_Layer;
-    QPushButton *button = Key_Button(n);
-    if (!button || layer >= LAYER_COUNT)
+    if (n == 0 || n >= RECORDS_PER_LAYER || layer >= LAYER_COUNT)
         return;
     Clear_Payload(Key_Record_At(PHY_KEY_Value, layer, n));
-    button->setText(QStringLiteral("NULL"));
+    if (QPushButton *button = Key_Button(n))
+        button->setText(QStringLiteral("NULL"));
 }
 
 void Dialog2::Clean_Cur_Layer_Data()

@@ -399,14 +399,21 @@ private slots:
         QCOMPARE(texts.takeAt(15), QStringLiteral("NULL"));
         QCOMPARE(texts.count(QStringLiteral("NULL")), 0);
 
-        // No control selected, or none of the chooser's: no record changes
-        // (record 0 holds the layer's LED settings), no button either.
-        for (uchar key : {0, 25}) {
-            Select_PHY_Key = key;
-            chooser->Clean_Cur_SelectKey_Data();
-            QCOMPARE(Table().toHex(), expected.toHex());
-            QCOMPARE(Texts(*chooser).count(QStringLiteral("NULL")), 1);
-        }
+        // No control selected: no record changes (record 0 holds the
+        // layer's LED settings), no button either.
+        Select_PHY_Key = 0;
+        chooser->Clean_Cur_SelectKey_Data();
+        QCOMPARE(Table().toHex(), expected.toHex());
+        QCOMPARE(Texts(*chooser).count(QStringLiteral("NULL")), 1);
+
+        // The main window's key 25 has no button here: its record is
+        // cleared, the buttons stay.
+        Select_PHY_Key = 25;
+        chooser->Clean_Cur_SelectKey_Data();
+        expected.replace(2 * 3900 + 25 * 65 + 4, 46, QByteArray(46, '\0'));
+        QCOMPARE(Table().toHex(), expected.toHex());
+        QCOMPARE(Texts(*chooser).count(QStringLiteral("NULL")), 1);
+
         Select_PHY_Key = 3;
         Select_PHY_Key_Layer = 3;
         chooser->Clean_Cur_SelectKey_Data();
