@@ -134,9 +134,11 @@ private slots:
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         w->Set_Keyboard_Ver();
         fakehid::clearWrites();
+        log->lines.clear();
 
         Click_Model(*w, id);
 
+        QCOMPARE(log->lines.mid(0, 2), (QStringList{QStringLiteral("en key is = %1").arg(id), "1234567"}));
         const QList<QByteArray> sent = support::sentBytes();
         QCOMPARE(sent.size(), 4);
         const QByteArray expected = support::request(report);
