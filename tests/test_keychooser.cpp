@@ -382,6 +382,16 @@ private slots:
         }
     }
 
+    // A layer beyond the table captions nothing and reads nothing.
+    void captionsLayerOutsideTable()
+    {
+        for (int k = 1; k <= 24; ++k)
+            Button(*chooser, k)->setText(QStringLiteral("old"));
+        for (uchar layer : {3, 255})
+            chooser->Traversal_Key_Txt(layer);
+        QCOMPARE(Texts(*chooser), QVector<QString>(24, QStringLiteral("old")).toList());
+    }
+
     void clearSelected()
     {
         Fill_Table();
