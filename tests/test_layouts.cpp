@@ -6,6 +6,7 @@
 #include "dialogs/customtabstyle.h"
 #include "dialogs/dialog1.h"
 #include "layouts/layoutmath.h"
+#include "layouts/picture.h"
 #include "ui_widget.h"
 
 #include <QImage>
@@ -183,6 +184,13 @@ private slots:
             {"16+1 unknown", 16, 1, 0, 0, 0x8840, 0, "15add3"},
             {"21+1", 21, 1, 0, 0, 0x8840, 0, "21add1"},
             {"255+255 unknown", 255, 255, 255, 255, 0xFFFF, 0, "15add3"},
+            // The variant byte counts only for 4+1 and, as reported, for 0+1.
+            {"9+0 any variant", 9, 0, 7, 7, 0x8840, 0, "9add0"},
+            {"11+3 any variant", 11, 3, 12, 12, 0x8840, 0, "11add3"},
+            {"12+4 any variant", 12, 4, 3, 3, 0x8840, 0, "12add4"},
+            {"12+0 any variant", 12, 0, 11, 11, 0x8840, 0, "12add0"},
+            {"16+3 any variant", 16, 3, 2, 2, 0x8840, 0, "16add3"},
+            {"21+1 any variant", 21, 1, 10, 10, 0x8840, 0, "21add1"},
         };
         for (const Row &r : rows)
             QTest::newRow(r.tag) << r.k << r.n << r.v << r.cur << r.pid << r.ed
@@ -609,6 +617,8 @@ private slots:
             QCOMPARE(r.qr_code, c.model == &cases::M6add2_Vesk);
         }
         QCOMPARE(layout(cases::M6add2_Vesk, 1006).qr_pic, 201);
+        QCOMPARE(Load_Scaled_Picture(QStringLiteral(":/image/VESK_KD/KH_QR_CODE_EN.png"), 201, 201).size(),
+                 QSize(187, 201));
     }
 
     // Sound behaviour of the rounded press label: Qt takes the style sheet.
@@ -735,6 +745,26 @@ private slots:
         support::tick(*w);
         support::connect(*w, 0, 1, 10);
         Verify_Drawn(*w, cases::M0add1_2);
+    }
+
+    // One model after another on the same window: a slot the new model uses
+    // keeps nothing of the old one (the long and short caps of 11+3 become
+    // plain keys again), and what it does not use is hidden.
+    void modelAfterModelOnOneWindow()
+    {
+        auto w = support::makeWindow();
+        Resize_To(*w, 1920, 1006);
+        for (const cases::Model *m : {&cases::M11add3, &cases::M12add3, &cases::M12add2, &cases::M16add3,
+                                      &cases::M16add0, &cases::M12add4, &cases::M12add0, &cases::M0add3,
+                                      &cases::M21add1}) {
+            Set_Model(*m);
+            w->Identify_KeyBoard_style();
+            Verify_Drawn(*w, *m);
+        }
+        Set_Model(cases::M12add3);
+        w->Identify_KeyBoard_style();
+        QCOMPARE(w->ui->pushButton_K7_BK->pixmap(Qt::ReturnByValue).size(), QSize(80, 80));
+        QCOMPARE(R(w->ui->pushButton_K9->geometry()), (Kb_Rect{191, 270, 80, 80}));
     }
 
     // The delay page open on a key the next model does not have: the key is
