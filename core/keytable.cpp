@@ -5,8 +5,10 @@
 
 // Index groups (the window's BasicKey_Range holds their bounds):
 //   0..19   modifier combinations, code = HID modifier mask
-//   20..40  shifted symbols, code = usage of the base key sent with Shift
-//   41..82  multimedia, consumer-page usage as low byte, then high byte ("...1")
+//   20..40  symbols, code = usage of the base key, sent with Shift except "-"
+//   41..81  multimedia, consumer-page usage as low byte, then high byte ("...1")
+//   82      the high byte of the last multimedia usage, inside the LED group's
+//           bounds; no page button carries its caption
 //   83..95  LED colours (colour in the high nibble) and modes of older keypads
 //   96..111 mouse buttons, wheel and gestures (the program's own action codes)
 //   112..   plain keys, code = HID keyboard usage
@@ -305,4 +307,12 @@ void Widget::InitBasic()
 void Widget::InitBasicEn()
 {
     Add_Captions(BasicKey_EN, BasicKey_Count, BasicKey_Code, BasicKey_Index_Map, BasicKey_Code_Map);
+}
+
+// HID keyboard page: usage 0x2D is "- and _", so "-" is that key without
+// Shift; every other symbol of the group is the shifted character of its
+// base key ("1 and !", "= and +", "/ and ?" ...).
+bool Symbol_Sent_With_Shift(int index)
+{
+    return index != 31;
 }

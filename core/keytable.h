@@ -23,3 +23,7 @@ extern const char *const Color_Name_CN_Text[7];
 extern const char *const Color_Name_EN_Text[7];
 extern const char *const Led_Mode_Name_CN_Text[6];
 extern const char *const Led_Mode_Name_EN_Text[6];
+
+// Whether the shifted symbol at key-table index 20..40 goes out with Shift
+// and its base key's usage. "-" is the base key's own, unshifted character.
+bool Symbol_Sent_With_Shift(int index);

@@ -45,6 +45,9 @@ void Widget::Store_Entry_Delay(int k, int value)
 {
     uchar *rec = Selected_Newer_Record();
     Set_Entry_Delay(rec, k, value);
+    // The flag sends the record: it must be addressed to this key, also when
+    // it was never selected since a read filled it.
+    Record_Address_Active(Select_PHY_Key_Layer, Select_PHY_Key);
     Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
     qDebug() << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
 }
@@ -142,6 +145,7 @@ void Widget::Key_Delay_Page_Opt()
         return;
     uchar *rec = Key_Record_At(PHY_KEY_Value, Select_PHY_Key_Layer, Select_PHY_Key);
     Set_Single_Delay(rec, v, Select_PHY_Key_Mode);
+    Record_Address_Active(Select_PHY_Key_Layer, Select_PHY_Key);
     Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
     for (int i = 0; i < 50; ++i)
         qDebug("Key_array %d %x", i, rec[i]);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include <cstring>
+
 // ---- delays --------------------------------------------------------------
 
 int Entry_Delay(const uchar *rec, int k)
@@ -219,6 +221,9 @@ bool Write_Procreate_Codes(uchar *rec, const QVariant &value, uchar mode)
     }
     for (int i = 0; i < codes.size(); ++i)
         rec[New_Code_Byte(i)] = uchar(codes[i]);
+    // Entries of a longer assignment beyond the shortcut would still be
+    // captioned and labelled on the delay page: the shortcut replaces them.
+    memset(rec + 6 + 3 * codes.size(), 0, size_t(3 * (NEW_ENTRY_ROOM - codes.size())));
     rec[NEW_COUNT_BYTE] = uchar(codes.size());
     rec[3] = mode;
     return true;

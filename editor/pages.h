@@ -87,6 +87,6 @@ extern const char *const PROCREATE_BUTTON_STYLE;
 QVariant Procreate_Value(const Procreate_Shortcut &shortcut);
 
 // Writes the codes of `value` into entries 0..count-1 of a newer record with
-// the count in byte 5 and `mode` in byte 3. Returns false, writing nothing,
+// the count in byte 5 and `mode` in byte 3; entries count..17 are zeroed. Returns false, writing nothing,
 // for a value that is neither an int nor a list of two or three.
 bool Write_Procreate_Codes(uchar *rec, const QVariant &value, uchar mode);

@@ -47,6 +47,7 @@ void Widget::Procreate_Page()
             if (rec[3] != Select_PHY_Key_Mode)
                 on_CleanButton_clicked();
             if (Write_Procreate_Codes(rec, value, Select_PHY_Key_Mode)) {
+                Record_Address_Active(layer, key);
                 Flag_KeyVale_Modify(layer, uchar(key));
                 static const char *const written[3] = {"PHY2_KEY_Value updated (single value):",
                                                        "PHY2_KEY_Value updated (two values):",

@@ -1,5 +1,9 @@
 #include "editor/records.h"
 
+#include "core/store.h"
+
+#include <cstring>
+
 QVector<uchar> Modifier_Codes(uchar mask)
 {
     switch (mask) {
@@ -39,6 +43,18 @@ void Record_Address(uchar *rec, uchar key, uchar layer)
     rec[0] = 0xFD;
     rec[1] = key;
     rec[2] = uchar(layer + 1);
+}
+
+void Record_Address_Active(int layer, int key)
+{
+    Record_Address(Key_Record_At(Active_Key_Table(), layer, key), uchar(key), uchar(layer));
+}
+
+void Record_Empty(uchar *rec, uchar key, uchar layer)
+{
+    memset(rec, 0, 64);
+    Record_Address(rec, key, layer);
+    rec[3] = 1;
 }
 
 // Appends whole newer-layout entries. Bytes at or beyond the count may be

@@ -47,6 +47,12 @@ int Record_Free_Entries(const uchar *rec, bool newer);
 
 // Bytes 0..2: the write-key command, key number and layer (0..2) + 1.
 void Record_Address(uchar *rec, uchar key, uchar layer);
+// Addresses record `key` of `layer` in the active table, the one whose
+// record the save sends for the record's flag.
+void Record_Address_Active(int layer, int key);
+// A record that holds no assignment: its address, keyboard keys as action
+// type, every payload byte 0 (byte 64 is left alone).
+void Record_Empty(uchar *rec, uchar key, uchar layer);
 
 // One plain key. Older layout: the usage completes entry n, whose mask keeps
 // the modifier bits collected for it.

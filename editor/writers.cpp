@@ -1,3 +1,4 @@
+#include "core/keytable.h"
 #include "core/store.h"
 #include "core/widget.h"
 #include "editor/records.h"
@@ -51,7 +52,8 @@ bool Widget::SetFunKey(int index)
     uchar *rec = Selected_Record();
     bool fits = true;
     if (i >= 20 && i <= BasicKey_Range[1])
-        fits = Record_Add_Shifted(rec, newer, BasicKey_Code[i]);
+        fits = Symbol_Sent_With_Shift(i) ? Record_Add_Shifted(rec, newer, BasicKey_Code[i])
+                                         : Record_Add_Key(rec, newer, BasicKey_Code[i]);
     else if (i < 20)
         fits = Record_Add_Modifiers(rec, newer, BasicKey_Code[i]);
     if (!fits)

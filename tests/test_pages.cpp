@@ -566,7 +566,8 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("caption");
         QTest::newRow("Redo") << 4 << QStringList{"Redo"} << QList<int>{0xF2, 0xF4, 0x1D} << 3 << "Redo";
-        QTest::newRow("Copy after Redo") << 4 << QStringList{"Redo", "Copy"} << QList<int>{0xF4, 0x06, 0x1D} << 2
+        // The shorter shortcut empties the third entry: the keypad sends Copy only.
+        QTest::newRow("Copy after Redo") << 4 << QStringList{"Redo", "Copy"} << QList<int>{0xF4, 0x06, 0} << 2
                                          << "Copy";
         QTest::newRow("Eraser, two lines") << 9 << QStringList{"Activate\n Eraser Tool"} << QList<int>{0x3E, 0, 0} << 1
                                            << "Activate\n Eraser Tool";
@@ -655,13 +656,23 @@ private slots:
         QCOMPARE(int(rec[60]), 0);
         QCOMPARE(Key_Button(*w, 7)->text(), QStringLiteral("Undo"));
 
-        // Same type again: the shortcut overwrites the first entries only.
+        // Same type again: the shortcut replaces the longer assignment, so
+        // the captions and delay labels show only what the keypad will send.
+        rec[16] = 0x01;
         rec[17] = 0x05;
+        Set_Entry_Delay(rec, 0, 300);
         Procreate_Button(*w, QStringLiteral("QuickMenu"))->click();
         QCOMPARE(int(rec[8]), 0x2C);
         QCOMPARE(int(rec[5]), 1);
-        QCOMPARE(int(rec[11]), 0x1D);
-        QCOMPARE(int(rec[17]), 0x05);
+        QCOMPARE(Entry_Delay(rec, 0), 300); // the shortcut's own entry keeps its delay
+        for (int i = 9; i <= 59; ++i)
+            QCOMPARE(int(rec[i]), 0);
+        w->Traversal_Key_Txt(0);
+        QCOMPARE(Key_Button(*w, 7)->text(), QStringLiteral("Space"));
+        Open_Tab(*w, 5);
+        QCOMPARE(w->findChild<QPushButton *>("pushButton_delay_1")->text(), QStringLiteral("Space"));
+        QCOMPARE(w->findChild<QPushButton *>("pushButton_delay_2")->text(), QStringLiteral("NULL"));
+        QCOMPARE(w->findChild<QPushButton *>("pushButton_delay_4")->text(), QStringLiteral("NULL"));
     }
 
     void procreateValueWrites_data()
@@ -689,7 +700,11 @@ private slots:
         } else {
             QCOMPARE(int(rec[3]), 1);
             QVERIFY(rec[5] >= 1 && rec[5] <= 3);
-            QCOMPARE(int(rec[14]), rec[5] == 3 ? 0x1D : 0xAA);
+            QCOMPARE(int(rec[14]), rec[5] == 3 ? 0x1D : 0);
+            for (int i = 6 + 3 * rec[5]; i <= 59; ++i)
+                QCOMPARE(int(rec[i]), 0);
+            for (int i = 60; i < RECORD_SIZE; ++i)
+                QCOMPARE(int(rec[i]), 0xAA);
         }
     }
 

@@ -160,7 +160,8 @@ private slots:
         QTest::newRow("new macOS names") << true << "" << QStringList{"control", "option", "command", "Right option", "Right command"}
                                          << "" << h1 + "5=05 8=F1 11=F3 14=F4 17=F7 20=F8";
         QTest::newRow("new shifted !") << true << "" << QStringList{"!"} << "" << h1 + "5=02 8=F2 11=1E";
-        QTest::newRow("new shifted - keeps Shift") << true << "" << QStringList{"-"} << "" << h1 + "5=02 8=F2 11=2D";
+        // Usage 0x2D with Shift would type "_": "-" is the key alone.
+        QTest::newRow("new - without Shift") << true << "" << QStringList{"-"} << "" << h1 + "5=01 8=2D";
         QTest::newRow("new keys append") << true << "" << QStringList{"A", "Ctrl+Shift+", "B", "Enter", "ENTER"} << ""
                                          << h1 + "5=06 8=04 11=F1 14=F2 17=05 20=58 23=28";
         QTest::newRow("new fullwidth and line-break captions")
@@ -197,6 +198,8 @@ private slots:
         QTest::newRow("old combinations collect") << false << "" << QStringList{"Ctrl+Alt+Win+", "Right Alt+"} << ""
                                                   << h1 + "10=4D";
         QTest::newRow("old shifted !") << false << "" << QStringList{"!"} << "" << h1 + "9=01 10=02 11=1E";
+        QTest::newRow("old - without Shift") << false << "" << QStringList{"-"} << "" << h1 + "9=01 11=2D";
+        QTest::newRow("old Ctrl+ then -") << false << "" << QStringList{"Ctrl+", "-"} << "" << h1 + "9=01 10=01 11=2D";
         QTest::newRow("old Ctrl+ then shifted") << false << "" << QStringList{"Ctrl+", "!"} << "" << h1 + "9=01 10=03 11=1E";
         QTest::newRow("old keys append") << false << "" << QStringList{"A", "Alt+", "B", "Enter"} << ""
                                          << h1 + "9=03 11=04 12=04 13=05 15=58";
@@ -240,6 +243,37 @@ private slots:
     // A record holds 18 entries (newer) or 20 (older); a count byte from a
     // keypad can be anything up to 255. A press that does not fit changes
     // nothing at all; one that fits changes nothing beyond the entry room.
+    // Each symbol button against the HID usage tables (keyboard page, US
+    // layout): the usage whose key types the symbol, and whether that takes
+    // Shift.
+    void symbolsTypeWhatTheyShow()
+    {
+        struct Symbol { const char *caption; uchar usage; bool shift; };
+        static const Symbol symbols[] = {
+            {"~", 0x35, true},  {"!", 0x1E, true},  {"@", 0x1F, true},  {"#", 0x20, true},
+            {"$", 0x21, true},  {"%", 0x22, true},  {"^", 0x23, true},  {"\xef\xbc\x86", 0x24, true},
+            {"*", 0x25, true},  {"(", 0x26, true},  {")", 0x27, true},  {"-", 0x2D, false},
+            {"+", 0x2E, true},  {"{", 0x2F, true},  {"}", 0x30, true},  {"|", 0x31, true},
+            {":", 0x33, true},  {"\"", 0x34, true}, {"<", 0x36, true},  {">", 0x37, true},
+            {"?", 0x38, true},
+        };
+        for (const Symbol &sym : symbols) {
+            const QString caption = QString::fromUtf8(sym.caption);
+            Select(true);
+            Init_All_PHY_KEY_Value();
+            QVERIFY(Press(caption));
+            const uchar *rec = Key_Record_At(PHY2_KEY_Value, LAYER, KEY);
+            const QList<int> want = sym.shift ? QList<int>{2, 0xF2, sym.usage} : QList<int>{1, sym.usage, 0};
+            QCOMPARE((QList<int>{rec[5], rec[8], rec[11]}), want);
+
+            Select(false);
+            Init_All_PHY_KEY_Value();
+            QVERIFY(Press(caption));
+            const uchar *old = Key_Record_At(PHY_KEY_Value, LAYER, KEY);
+            QCOMPARE((QList<int>{old[9], old[10], old[11]}), (QList<int>{1, sym.shift ? 2 : 0, sym.usage}));
+        }
+    }
+
     void room_data()
     {
         QTest::addColumn<bool>("newer");
