@@ -3,7 +3,9 @@
 #include "core/widget.h"
 #include "core/store.h"
 #include "dialogs/dialog1.h"
+#include "core/reports.h"
 #include "editor/pages.h"
+#include "editor/records.h"
 #include "ui_widget.h"
 
 #include <hidapi/hidapi.h>
@@ -13,12 +15,24 @@
 #include <QPushButton>
 
 #include <cstring>
+#include <vector>
 
 // hid_info only tells whether a keypad was found; it points here once the
 // enumeration it came from has been freed.
 static hid_device_info Found_Marker;
 
 static const quint16 Vendor_Ids[2] = {0x1189, 0x9A27};
+
+// Whether the opened keypad is still plugged in: its own path, not merely
+// some keypad of the same ids, must still be enumerated.
+static bool Path_Enumerated(const hid_device_info *list, const QByteArray &path)
+{
+    for (const hid_device_info *e = list; e; e = e->next) {
+        if (e->path && path == e->path)
+            return true;
+    }
+    return false;
+}
 
 void Widget::timeoutSlot()
 {
@@ -28,17 +42,24 @@ void Widget::timeoutSlot()
         return;
     }
 
-    hid_device_info *present = hid_enumerate(VID, PID);
+    hid_device_info *list = hid_enumerate(0, 0);
+    const bool present = Path_Enumerated(list, Opened_Path);
+    hid_free_enumeration(list);
     if (present) {
-        hid_free_enumeration(present);
         Display_Dev_Connect();
-        if (KeyBoard_Connect_Sta == 0)
+        const bool firstConnect = KeyBoard_Connect_Sta == 0;
+        if (firstConnect)
             First_Connect();
         KeyBoard_Connect_Sta = 1;
+        // The RGB page was open while the keypad connected: it shows the
+        // keypad's own LED settings as soon as they can be asked for.
+        if (firstConnect && Is_New_Generation() && Select_PHY_Key_Mode == 8)
+            Read_RgbLed_DataDsp();
     } else {
         hid_info = nullptr;
         hid_close(Hid_Dev_Handle);
         Hid_Dev_Handle = nullptr;
+        Opened_Path.clear();
         hid_exit();
         KeyBoard_Connect_Sta = 0;
         ui->KB_6ADD2_QR_CODE->hide();
@@ -46,40 +67,49 @@ void Widget::timeoutSlot()
     Model_Check();
 }
 
+// One enumeration of every HID device, searched in memory in the order of
+// the ids: vendor 0x1189 before 0x9A27, each with the product ids in the
+// order of PID_GRU. The first id pair that is plugged in names the keypad
+// sought; then every interface-0 entry, in that order, is tried until one
+// opens, so a keypad that cannot be opened does not hide another.
 void Widget::Search_Keypad()
 {
     VID = Vendor_Ids[0];
+    hid_device_info *list = hid_enumerate(0, 0);
+    std::vector<const hid_device_info *> candidates;
     bool answered = false;
     for (quint16 vendor : Vendor_Ids) {
         for (quint16 product : PID_GRU) {
-            hid_device_info *probe = hid_enumerate(vendor, product);
-            if (probe) {
-                hid_free_enumeration(probe);
-                VID = vendor;
-                PID = product;
-                answered = true;
-                break;
+            for (const hid_device_info *e = list; e; e = e->next) {
+                if (e->vendor_id != vendor || e->product_id != product)
+                    continue;
+                if (!answered) {
+                    VID = vendor;
+                    PID = product;
+                    answered = true;
+                }
+                if (e->interface_number == 0 && e->path)
+                    candidates.push_back(e);
             }
         }
-        if (answered)
-            break;
     }
 
-    hid_device_info *list = hid_enumerate(VID, PID);
-    hid_device_info *entry = list;
-    while (entry && entry->interface_number != 0)
-        entry = entry->next;
-    if (entry) {
+    for (const hid_device_info *entry : candidates) {
         qDebug("interface_number:%s", entry->path);
         Hid_Dev_Handle = hid_open_path(entry->path);
-        if (!Hid_Dev_Handle)
-            Log_Hid_Error(nullptr);
+        if (Hid_Dev_Handle) {
+            VID = entry->vendor_id;
+            PID = entry->product_id;
+            Opened_Path = entry->path;
+            break;
+        }
+        Log_Hid_Error(nullptr);
     }
     hid_free_enumeration(list);
 
     // A keypad that cannot be opened counts as none: nothing may be sent to
     // a null handle, and the next tick searches again.
-    if (!entry || !Hid_Dev_Handle) {
+    if (!Hid_Dev_Handle) {
         Display_Dev_Disconnect();
         KeyBoard_Connect_Sta = 0;
         return;
@@ -91,6 +121,8 @@ void Widget::First_Connect()
 {
     Led_Layers_Forget(); // LED settings in memory are not this keypad's
     Read_KeyBoard_KeyNum();
+    // What is not read from this keypad must not stay from the last one.
+    Empty_Keypad_Records();
     if (Cur_KeyBoard_KeyNum[2] >= 10)
         First_Connect_Newer();
     else
@@ -103,6 +135,20 @@ void Widget::First_Connect()
     // earlier keypad may be written into this one.
     Clean_Modify_KeyVale_flag();
     RgbLED_Change_Flag = 0;
+    if (!Layer_Read_Complete)
+        Display_Failure();
+}
+
+// The records the full read of this keypad's generation fills: empty, so
+// that a reply that never comes leaves no assignment behind.
+void Widget::Empty_Keypad_Records()
+{
+    const bool newer = Is_New_Generation();
+    uchar *table = Active_Key_Table();
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer))
+            Record_Empty(Key_Record_At(table, layer, key), uchar(key), uchar(layer));
+    }
 }
 
 void Widget::Show_Named_Widgets(const char *pattern, int first, int last, bool visible)

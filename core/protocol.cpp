@@ -7,6 +7,7 @@
 #include "core/store.h"
 #include "dialogs/dialog1.h"
 #include "editor/pages.h"
+#include "editor/records.h"
 #include "ui_widget.h"
 
 #include <hidapi/hidapi.h>
@@ -14,6 +15,7 @@
 #include <QDebug>
 #include <QPushButton>
 
+#include <cstring>
 #include <vector>
 
 // hidapi's error texts are wchar_t strings, 32 bits wide here: convert them
@@ -33,6 +35,17 @@ int Widget::Send_Report(const uchar *report)
     return result;
 }
 
+// A request that awaits replies. Replies still queued from an earlier
+// operation that stopped waiting for them would be taken for this request's
+// answers, so they are read off first.
+int Widget::Send_Request(const uchar *report)
+{
+    uchar stale[REPLY_SIZE];
+    for (int i = 0; i < 256 && hid_read_timeout(Hid_Dev_Handle, stale, REPLY_SIZE, 0) > 0; ++i) {
+    }
+    return Send_Report(report);
+}
+
 // One reply other than the model reply. A reply that does not come in time
 // is treated like a failed read: logged, and the buffer left as it was.
 int Widget::Read_Reply(uchar *reply)
@@ -49,13 +62,19 @@ int Widget::Read_Reply(uchar *reply)
 void Widget::Read_KeyBoard_KeyNum()
 {
     const Report request = Model_Query_Report();
-    if (Send_Report(request.data()) < 0)
+    if (Send_Request(request.data()) < 0)
         return;
 
     uchar reply[REPLY_SIZE] = {};
     const int result = hid_read_timeout(Hid_Dev_Handle, reply, REPLY_SIZE, MODEL_REPLY_WAIT_MS);
     if (result < 0) {
         Log_Hid_Error(Hid_Dev_Handle);
+        return;
+    }
+    // A reply too short to hold the model is no model: nothing changes, as
+    // after a failed read.
+    if (result > 0 && result < MODEL_REPLY_LENGTH) {
+        qDebug("hid_read_timeout = %s\n", "short reply");
         return;
     }
     if (result == 0) {
@@ -81,23 +100,32 @@ void Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum)
     const bool newer = Is_New_Generation();
     uchar *table = newer ? PHY2_KEY_Value : PHY_KEY_Value;
     const std::vector<int> order = Layer_Read_Order(keyNum, knobNum, newer);
-    uchar reply[REPLY_SIZE] = {}; // zeroed once: a failed read leaves the last reply in it
+    uchar reply[REPLY_SIZE];
 
-    // A keypad that lets one reply time out has stopped answering: waiting out
-    // the bound for each of the remaining replies would freeze the window for
-    // over a minute, so the read ends there.
+    // A reply that fails, does not come in time or comes short is stored
+    // nowhere, and it ends the read: a keypad that has stopped answering would
+    // otherwise hold the window up once per missing reply, and a later reply
+    // could no longer be told apart from an earlier one's.
+    Layer_Read_Complete = true;
     bool answering = true;
     for (int layer = 1; layer <= layers && answering; ++layer) {
         const Report request = Layer_Read_Report(keyNum, newer ? 0 : knobNum, uchar(layer));
-        if (Send_Report(request.data()) < 0)
+        if (Send_Request(request.data()) < 0) {
+            Layer_Read_Complete = false;
             continue;
+        }
         for (int key : order) {
-            if (Read_Reply(reply) == 0) {
+            memset(reply, 0, sizeof reply);
+            if (Read_Reply(reply) < Layer_Reply_Length(newer)) {
                 answering = false;
+                Layer_Read_Complete = false;
                 break;
             }
             uchar *record = Key_Record_At(table, layer - 1, key);
             Store_Layer_Reply(record, reply, newer);
+            // The record keeps its own address whatever the reply carries: a
+            // flagged record goes out to the key and layer its header names.
+            Record_Address(record, uchar(key), uchar(layer - 1));
             if (newer) {
                 for (int i = 0; i <= 58; ++i)
                     qDebug("PHY2_KEY_Value====[%d]:%02x", i, record[i]);
@@ -126,11 +154,13 @@ void Widget::Read_RgbLed_DataDsp()
     const uchar layer = Select_PHY_Key_Layer;
     if (KeyBoard_Connect_Sta == 1) {
         const Report request = Led_Read_Report(layer);
-        if (Send_Report(request.data()) >= 0) {
+        if (Send_Request(request.data()) >= 0) {
+            // A reply that does not come whole leaves the layer as it was.
             uchar reply[REPLY_SIZE] = {};
-            if (Read_Reply(reply) > 0)
+            if (Read_Reply(reply) >= LED_REPLY_LENGTH) {
+                Store_Led_Reply(layer, reply, RGB_LED_Md, KeyBoard_KeyLed);
                 Led_Layer_Mark(layer); // memory now holds this keypad's settings of the layer
-            Store_Led_Reply(layer, reply, RGB_LED_Md, KeyBoard_KeyLed);
+            }
         }
     }
 
@@ -209,7 +239,7 @@ void Widget::HID_write()
         qDebug("download ok....\n");
     } else {
         Log_Hid_Error(Hid_Dev_Handle);
-        Display_Save_Failed();
+        Display_Failure();
     }
 }
 
@@ -227,6 +257,8 @@ void Widget::Read_configuration_clicked()
         read_Hidkey_Data(3, 25, 0);
     else
         read_Hidkey_Data(3, 15, 3);
+    if (!Layer_Read_Complete)
+        Display_Failure();
 }
 
 void Widget::KB_UpData_SoftWare()

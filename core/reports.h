@@ -31,6 +31,12 @@ Report Set_Model_Report(uchar keys, uchar knobs, uchar variant); // 03 FC FC K N
 // keypads the three actions of each knob, 16..15+3m.
 std::vector<int> Layer_Read_Order(uchar keyNum, uchar knobNum, bool newer);
 
+// Reply bytes a read must return before its reply may be stored: up to the
+// last byte the store takes from it.
+constexpr int MODEL_REPLY_LENGTH = 5;
+constexpr int LED_REPLY_LENGTH = 51;
+constexpr int Layer_Reply_Length(bool newer) { return newer ? 61 : 51; }
+
 // Copies a layer-read reply into its record: reply [2..60] to record bytes
 // 1..59 (newer) or reply [2..50] to bytes 1..49 (older).
 void Store_Layer_Reply(uchar *record, const uchar *reply, bool newer);

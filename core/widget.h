@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QPushButton>
@@ -147,11 +148,15 @@ protected:
 
     // ---- state and helpers of the subsystems, by the file that uses them ----
     // core/banner.cpp
-    QTimer *Banner_Timer = nullptr; // one saved-banner timer, restarted by each save
-    void Display_Save_Failed();
+    QTimer *Banner_Timer = nullptr; // one banner timer, restarted by each saved or failure banner
+    void Display_Failure();
+    void Hold_Banner();
+    void Set_Banner(const QString &text, const QString &style);
     // core/protocol.cpp
     int Send_Report(const uchar *report);
+    int Send_Request(const uchar *report);
     int Read_Reply(uchar *reply);
+    bool Layer_Read_Complete = true; // every reply of the last layer read was stored
     static void Log_Hid_Error(hid_device *dev);
     bool Model_Query_Unanswered = false; // the chooser was shown by this tick's query
     // core/pollloop.cpp
@@ -159,6 +164,8 @@ protected:
     void First_Connect();
     void First_Connect_Newer();
     void First_Connect_Older();
+    void Empty_Keypad_Records();
+    QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle
     void Model_Check();
     void Show_Named_Widgets(const char *pattern, int first, int last, bool visible);
     void Show_Generation_Controls(bool newer);

@@ -113,6 +113,17 @@ inline QList<QByteArray> sentBytes()
     return out;
 }
 
+// The reads that waited for a reply, in order: the program first reads off,
+// without waiting, what an earlier operation left unread.
+inline std::vector<fakehid::Read> awaitedReads()
+{
+    std::vector<fakehid::Read> awaited;
+    for (const fakehid::Read &r : fakehid::reads())
+        if (r.timeoutMs != 0)
+            awaited.push_back(r);
+    return awaited;
+}
+
 // Collects the debug log while it lives and keeps it off the console (the
 // layer reads log a line per record byte).
 class LogCapture

@@ -160,9 +160,9 @@ private slots:
         const QList<QByteArray> expected{request("03FBFBFB"), request("03FA" + n + m + "01"),
                                          request("03FA" + n + m + "02"), request("03FA" + n + m + "03")};
         QCOMPARE(sentBytes(), expected);
-        QCOMPARE(fakehid::reads().size(), size_t(1 + 3 * (newer ? 25 : 24)));
-        QCOMPARE(fakehid::reads()[0].timeoutMs, 10);
-        QCOMPARE(fakehid::reads()[1].timeoutMs, REPLY_WAIT_MS);
+        QCOMPARE(support::awaitedReads().size(), size_t(1 + 3 * (newer ? 25 : 24)));
+        QCOMPARE(support::awaitedReads()[0].timeoutMs, 10);
+        QCOMPARE(support::awaitedReads()[1].timeoutMs, REPLY_WAIT_MS);
         QCOMPARE(fakehid::calls().nonblockingOn, 0);
 
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
@@ -238,16 +238,30 @@ private slots:
         QVERIFY(fakehid::writes().empty());
     }
 
-    void ledStateShownNotReadOnConnect()
+    // The RGB page open while a newer keypad connects: once the link is up,
+    // the shown layer's LED settings are read from the keypad, once.
+    void ledStateReadOnceLinked()
     {
         auto w = support::makeWindow();
         Select_PHY_Key_Mode = 8; // the RGB page is open
-        fakehid::Keypad &kp = support::connect(*w, 12, 2, 12);
-        kp.ledColors[0][0] = 1; // the keypad's own colours are not asked for
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(12, 2, 12);
+        kp.ledMode[0] = 4;
+        kp.ledColors[0][0] = 1;
+        kp.ledColors[0][35] = 7; // key 12, blue
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        int ledReads = 0;
         for (const QByteArray &r : sentBytes())
-            QVERIFY(!r.startsWith(QByteArray::fromHex("03FAB0")));
-        QCOMPARE(w->ui->pushButton_K1->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
-        QCOMPARE(w->ui->pushButton_K12->styleSheet(), QStringLiteral("background-color: rgb(0, 139, 139);"));
+            ledReads += r.startsWith(QByteArray::fromHex("03FAB0"));
+        QCOMPARE(ledReads, 1);
+        QCOMPARE(sentBytes().last(), request("03FAB000"));
+        QVERIFY(Led_Layer_Marked(0));
+        QCOMPARE(w->ui->pushButton_K1->styleSheet(), QStringLiteral("background-color: rgb(1, 0, 0);"));
+        QCOMPARE(w->ui->pushButton_K12->styleSheet(), QStringLiteral("background-color: rgb(0, 0, 7);"));
+        QCOMPARE(w->ui->LED_Mode_4->styleSheet(), QStringLiteral("color: #000000; background-color: white;"));
+        support::tick(*w, 3); // linked: no more reads
+        QCOMPARE(sentBytes().size(), 1 + 3 + 1);
     }
 
     void ledRead_data()
@@ -258,7 +272,7 @@ private slots:
         QTest::newRow("12 keys, mode 3") << 12 << 3 << false;
         QTest::newRow("21 keys: 16 coloured") << 21 << 2 << false;
         QTest::newRow("mode byte 7 leaves the mode buttons") << 9 << 7 << false;
-        QTest::newRow("reply withheld: zeroed reply stored") << 12 << 3 << true;
+        QTest::newRow("reply withheld: the layer stays as it was") << 12 << 3 << true;
     }
     void ledRead()
     {
@@ -275,6 +289,8 @@ private slots:
             kp.repliesBeforeSilence = 0;
         const QString k20Style = w->ui->pushButton_K20->styleSheet();
         const QString mode0Style = w->ui->LED_Mode_0->styleSheet();
+        RGB_LED_Md[1] = 1;
+        const QByteArray coloursBefore(reinterpret_cast<const char *>(KeyBoard_KeyLed), sizeof KeyBoard_KeyLed);
         fakehid::clearWrites();
 
         w->Read_RgbLed_DataDsp();
@@ -282,13 +298,13 @@ private slots:
         QCOMPARE(fakehid::reads().back().timeoutMs, REPLY_WAIT_MS);
         QCOMPARE(Led_Layer_Marked(1), !withheld); // only the keypad's own settings may go back
         QVERIFY(!Led_Layer_Marked(0));
-        const int shownMode = withheld ? 0 : mode;
+        const int shownMode = withheld ? 1 : mode;
         QCOMPARE(int(RGB_LED_Md[1]), shownMode);
         for (int c = 0; c < 48; ++c)
-            QCOMPARE(int(KeyBoard_KeyLed[48 + c]), withheld ? 0 : c + 1);
+            QCOMPARE(int(KeyBoard_KeyLed[48 + c]), withheld ? int(uchar(coloursBefore[48 + c])) : c + 1);
         QCOMPARE(w->ui->pushButton_K1->styleSheet(),
-                 withheld ? QStringLiteral("background-color: rgb(0, 0, 0);") : QStringLiteral("background-color: rgb(1, 2, 3);"));
-        if (keys >= 16)
+                 withheld ? QStringLiteral("background-color: rgb(255, 0, 0);") : QStringLiteral("background-color: rgb(1, 2, 3);"));
+        if (keys >= 16 && !withheld)
             QCOMPARE(w->ui->pushButton_K16->styleSheet(), QStringLiteral("background-color: rgb(46, 47, 48);"));
         QCOMPARE(w->ui->pushButton_K20->styleSheet(), k20Style);
         if (shownMode <= 5) {
@@ -349,7 +365,7 @@ private slots:
         fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFA && b[4] == 2; });
         w->ui->Read_Configuration->click();
         QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FA0F0301"), request("03FA0F0303")}));
-        QCOMPARE(fakehid::reads().size(), size_t(2 * 24));
+        QCOMPARE(support::awaitedReads().size(), size_t(2 * 24));
     }
 
     // A keypad that stops answering: the first reply that does not come in
@@ -367,7 +383,7 @@ private slots:
         support::tick(*w, 2);
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FBFBFB"), request("03FA190001")}));
-        QCOMPARE(fakehid::reads().size(), size_t(1 + 11));
+        QCOMPARE(support::awaitedReads().size(), size_t(1 + 11));
         QCOMPARE(fakehid::reads().back().result, 0);
         QCOMPARE(storeBytes(PHY2_KEY_Value, 0, 10, 1, 59), keypadBytes(kp, 0, 10, 1, 59));
         QVERIFY(log->lines.contains("hid_read_timeout = timeout\n"));
@@ -610,17 +626,25 @@ private slots:
         QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
     }
 
+    // A failed save replaces an earlier saved banner and is itself held for
+    // 1.5 s against the poll's connect text.
     void failedSaveEndsEarlierSavedBanner()
     {
         auto w = support::makeWindow();
         support::connect(*w, 15, 3, 0);
         w->ui->download->click();
         QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+        QTest::qWait(500);
         editRecord(*w, 0, 2, 1);
         fakehid::failWritesAfter(0);
         w->ui->download->click();
-        QCOMPARE(Dev_Sta_Ds_Flag, uchar(0));
-        QVERIFY(!w->findChild<QTimer *>("Banner_Timer")->isActive());
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
+        QTimer *timer = w->findChild<QTimer *>("Banner_Timer");
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->remainingTime() > 1300);
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+        support::tick(*w, 5);
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
     }
 
@@ -703,11 +727,20 @@ private slots:
         QCOMPARE(PID, quint16(0x8842));
     }
 
-    void searchingTickProbesEveryId()
+    // One enumeration per tick, searching or linked; the ids are filtered in
+    // memory.
+    void oneEnumerationPerTick()
     {
         auto w = support::makeWindow();
         support::tick(*w);
-        QCOMPARE(fakehid::calls().enumerate, 17);
+        QCOMPARE(fakehid::calls().enumerate, 1);
+        support::connect(*w, 15, 3, 0);
+        QCOMPARE(fakehid::calls().enumerate, 3);
+        support::tick(*w);
+        QCOMPARE(fakehid::calls().enumerate, 4);
+        fakehid::reset();
+        support::tick(*w, 2); // notices the absence, then searches
+        QCOMPARE(fakehid::calls().enumerate, 2);
         QCOMPARE(VID, quint16(0x1189));
         QCOMPARE(PID, quint16(0x8840));
         QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
@@ -783,7 +816,7 @@ private slots:
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         QCOMPARE(QByteArray(reinterpret_cast<char *>(KeyBoard_KeyNum), 3), QByteArray(3, '\0'));
         QCOMPARE(sentBytes().value(1), request("03FA0F0301")); // driven as an older keypad
-        QCOMPARE(fakehid::reads()[0].timeoutMs, 10);
+        QCOMPARE(support::awaitedReads()[0].timeoutMs, 10);
 
         support::tick(*w, 2);
         QVERIFY(!w->Model_Dialog->isHidden());
