@@ -77,14 +77,17 @@ void Widget::on_CleanALLButton_clicked()
 
     Set_Delay_Boxes_To_50();
 
-    // Every cleared record is flagged so that Save empties it on the keypad
-    // too; its header is set so that it goes out addressed to its own key,
-    // also when it was never selected or read.
+    // The cleared records of the keys the shown keypad has are flagged so that
+    // Save empties them on the keypad too; their header is set so that each
+    // goes out addressed to its own key, also when it was never selected or
+    // read. Slots the keypad does not have send nothing.
     for (int key = 1; key <= 25; ++key) {
         Clear_Record_Payload(layer, key);
         for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value})
             Record_Address(Key_Record_At(table, layer, key), uchar(key), uchar(layer));
-        Flag_KeyVale_Modify(uchar(layer), uchar(key));
+        QPushButton *slot = Key_Slot_Button(key);
+        if (slot && !slot->isHidden())
+            Flag_KeyVale_Modify(uchar(layer), uchar(key));
     }
 
     for (int n = 1; n <= 27; ++n) {

@@ -157,10 +157,8 @@ void Widget::Read_RgbLed_DataDsp()
         if (Send_Request(request.data()) >= 0) {
             // A reply that does not come whole leaves the layer as it was.
             uchar reply[REPLY_SIZE] = {};
-            if (Read_Reply(reply) >= LED_REPLY_LENGTH) {
-                Store_Led_Reply(layer, reply, RGB_LED_Md, KeyBoard_KeyLed);
-                Led_Layer_Mark(layer); // memory now holds this keypad's settings of the layer
-            }
+            if (Read_Reply(reply) >= LED_REPLY_LENGTH)
+                Led_Store_Reply(layer, reply, RGB_LED_Md, KeyBoard_KeyLed);
         }
     }
 
@@ -177,9 +175,9 @@ void Widget::Read_RgbLed_DataDsp()
 
 // Save. A record stays flagged until the keypad has taken it and the save
 // command that commits it; LED settings stay flagged until their LED reports
-// went out. Only layers whose LED settings memory got from this keypad or
-// from the user are sent, so no layer is overwritten with defaults. The saved
-// banner needs every write of the save to succeed.
+// went out. Only layers whose LED settings were read from this keypad are
+// sent, so no layer is overwritten with defaults or another keypad's colours.
+// The saved banner needs every write of the save to succeed.
 void Widget::HID_write()
 {
     const bool newer = Is_New_Generation();
@@ -221,12 +219,22 @@ void Widget::HID_write()
         if (RgbLED_Change_Flag == 1) {
             RgbLED_Change_Flag = 0;
             for (uchar i = 0; i < LAYER_COUNT; ++i) {
-                if (!Led_Layer_Marked(i))
+                if (!Led_Layer_Marked(i)) {
+                    // Its other keys would get colours this keypad never had:
+                    // the user's change waits until the layer has been read.
+                    if (Led_Layer_Changed(i)) {
+                        qDebug("LED layer %d not read from the keypad: not sent", i);
+                        allWritesOk = false;
+                        RgbLED_Change_Flag = 1;
+                    }
                     continue;
+                }
                 const Report led = Led_Write_Report(i, RGB_LED_Md[i], KeyBoard_KeyLed + i * 48);
                 if (hid_write(Hid_Dev_Handle, led.data(), REPORT_SIZE) < 0) {
                     allWritesOk = false;
                     RgbLED_Change_Flag = 1;
+                } else {
+                    Led_Layer_Saved(i);
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "pages.h"
 
+#include "core/reports.h"
 #include "editor/captions.h"
 #include "editor/records.h"
 
@@ -121,22 +122,76 @@ QString Led_Byte_Text(uchar ledByte, const QString *colourNames, const QString *
     return text;
 }
 
-static uchar Led_Layer_Mask = 0;
+namespace {
+struct Led_Layer_Source
+{
+    bool read = false;    // from the connected keypad
+    bool modeSet = false; // by the user, not saved yet
+    quint16 coloured = 0; // keys 1..16 the user coloured, not saved yet (bit key-1)
+};
+Led_Layer_Source Led_Sources[3];
+
+bool Led_Layer_Valid(int layer) { return layer >= 0 && layer < 3; }
+} // namespace
 
 void Led_Layer_Mark(int layer)
 {
-    if (layer >= 0 && layer < 3)
-        Led_Layer_Mask |= uchar(1 << layer);
+    if (Led_Layer_Valid(layer))
+        Led_Sources[layer].read = true;
 }
 
 bool Led_Layer_Marked(int layer)
 {
-    return layer >= 0 && layer < 3 && (Led_Layer_Mask & (1 << layer));
+    return Led_Layer_Valid(layer) && Led_Sources[layer].read;
 }
 
 void Led_Layers_Forget()
 {
-    Led_Layer_Mask = 0;
+    for (Led_Layer_Source &source : Led_Sources)
+        source = Led_Layer_Source();
+}
+
+void Led_Note_Colour(int layer, int key)
+{
+    if (Led_Layer_Valid(layer) && key >= 1 && key <= 16)
+        Led_Sources[layer].coloured |= quint16(1u << (key - 1));
+}
+
+void Led_Note_Mode(int layer)
+{
+    if (Led_Layer_Valid(layer))
+        Led_Sources[layer].modeSet = true;
+}
+
+bool Led_Layer_Changed(int layer)
+{
+    return Led_Layer_Valid(layer) && (Led_Sources[layer].modeSet || Led_Sources[layer].coloured);
+}
+
+void Led_Layer_Saved(int layer)
+{
+    if (Led_Layer_Valid(layer)) {
+        Led_Sources[layer].modeSet = false;
+        Led_Sources[layer].coloured = 0;
+    }
+}
+
+void Led_Store_Reply(int layer, const uchar *reply, uchar *modes, uchar *colors)
+{
+    if (!Led_Layer_Valid(layer))
+        return;
+    const Led_Layer_Source &source = Led_Sources[layer];
+    uchar keptColours[48];
+    memcpy(keptColours, colors + layer * 48, sizeof keptColours);
+    const uchar keptMode = modes[layer];
+    Store_Led_Reply(uchar(layer), reply, modes, colors);
+    if (source.modeSet)
+        modes[layer] = keptMode;
+    for (int key = 1; key <= 16; ++key) {
+        if (source.coloured & (1u << (key - 1)))
+            memcpy(colors + layer * 48 + (key - 1) * 3, keptColours + (key - 1) * 3, 3);
+    }
+    Led_Layer_Mark(layer);
 }
 
 // ---- Procreate shortcuts -------------------------------------------------

@@ -61,14 +61,22 @@ uchar Merge_Led_Byte(uchar current, uchar code);
 QString Led_Byte_Text(uchar ledByte, const QString *colourNames, const QString *modeNames,
                       bool withColour);
 
-// Newer keypads: which layers' LED settings in memory may go to the keypad at
-// a save. A layer qualifies once its settings were read from the connected
-// keypad or changed by the user; whatever else memory holds for a layer (the
-// program's defaults, or another keypad's settings) must not overwrite the
-// keypad's own.
+// Newer keypads: where the LED settings in memory come from. A layer may go
+// to the keypad at a save only once it was read from the connected keypad
+// (marked): whatever else memory holds for a layer (the program's defaults,
+// or another keypad's settings) must not overwrite the keypad's own. The
+// colours and the mode the user set since the last save survive a later read
+// of their layer.
 void Led_Layer_Mark(int layer);
 bool Led_Layer_Marked(int layer);
 void Led_Layers_Forget();
+void Led_Note_Colour(int layer, int key); // key 1..16
+void Led_Note_Mode(int layer);
+bool Led_Layer_Changed(int layer);
+void Led_Layer_Saved(int layer);
+// Stores an LED-read reply of a layer ([2] mode, [3..50] colours) except what
+// the user changed in it and has not saved, and marks the layer.
+void Led_Store_Reply(int layer, const uchar *reply, uchar *modes, uchar *colors);
 
 // ---- Procreate shortcuts -------------------------------------------------
 

@@ -43,7 +43,7 @@ void Widget::Set_Rgb_KeyColor()
             rgb[1] = uchar(color.green());
             rgb[2] = uchar(color.blue());
             RgbLED_Change_Flag = 1;
-            Led_Layer_Mark(layer);
+            Led_Note_Colour(layer, key);
             qDebug() << "KeyBoard_KeyLed updated:" << "R:" << int(rgb[0]) << "G:" << int(rgb[1]) << "B:" << int(rgb[2]);
         };
         connect(swatch, &QPushButton::clicked, this, LED_Color_Clicked);
@@ -58,7 +58,7 @@ void Widget::Set_Rgb_KeyColor()
             RGB_LED_Md[layer] = uchar(n);
             Show_Led_Mode(n);
             RgbLED_Change_Flag = 1;
-            Led_Layer_Mark(layer);
+            Led_Note_Mode(layer);
             qDebug() << "Selected mode:" << int(RGB_LED_Md[layer]);
         };
         connect(modeButton, &QPushButton::clicked, modeButton, LED_Mode_Clicked, Qt::DirectConnection);

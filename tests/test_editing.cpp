@@ -300,13 +300,15 @@ void TestEditing::clearAllZeroesAndFlagsTheLayer()
             for (int i = 4; i < 64; ++i)
                 QCOMPARE(int(rec[i]), 0); // newer bytes 59..63 too
             QCOMPARE(int(rec[64]), 0x5A);
-            QCOMPARE(int(flagOf(2, key)), 1);
+            // The default 15 keys and 3 knobs use slots 1..24: slot 25 has
+            // no key on this keypad and is not sent.
+            QCOMPARE(int(flagOf(2, key)), key <= 24 ? 1 : 0);
         }
         QCOMPARE(int(record(table, 2, 0)[4]), 0x5A);
         QCOMPARE(int(record(table, 2, 26)[4]), 0x5A);
         QCOMPARE(int(record(table, 1, 5)[4]), 0x5A);
     }
-    QCOMPARE(flagCount(), 25);
+    QCOMPARE(flagCount(), 24);
     for (int n = 1; n <= 27; ++n)
         QCOMPARE(slot(*w, n)->text(), QStringLiteral("NULL"));
     QCOMPARE(w->ui->lineEdit->toPlainText(), QString());
@@ -335,14 +337,16 @@ void TestEditing::clearAllReachesTheKeypad()
     const QByteArray otherLayers = raw(kp.records[0], sizeof kp.records[0])
                                    + raw(kp.records[2], sizeof kp.records[2]);
 
+    const QByteArray otherRecord25 = raw(kp.record(1, 25), fakehid::kRecordBytes);
     QTest::mouseClick(w->ui->Layer2, Qt::LeftButton);
     QTest::mouseClick(w->ui->cancel_2, Qt::LeftButton);
     fakehid::clearWrites();
     QTest::mouseClick(w->ui->download, Qt::LeftButton);
 
     QCOMPARE(kp.saveCount, 1);
-    QCOMPARE(int(fakehid::sentReports().size()), 26); // 25 records and the save command
-    for (int key = 1; key <= 25; ++key) {
+    QCOMPARE(int(fakehid::sentReports().size()), 25); // the 24 slots of 15 keys and 3 knobs, and the save command
+    QCOMPARE(raw(kp.record(1, 25), fakehid::kRecordBytes), otherRecord25);
+    for (int key = 1; key <= 24; ++key) {
         const unsigned char *rec = kp.record(1, key);
         QCOMPARE(int(rec[0]), 0xFD);
         QCOMPARE(int(rec[1]), key);
