@@ -46,8 +46,11 @@ void Widget::SendLayer(int index)
     if (Is_New_Generation() && Select_PHY_Key_Mode == 8)
         Read_RgbLed_DataDsp();
     // The key is deselected: the open delay page must not keep showing its delays.
-    if (Select_PHY_Key_Mode == 5)
+    if (Select_PHY_Key_Mode == 5) {
         Dsp_keyVal_To_DelayKey();
+        if (Is_New_Generation())
+            Load_Delay_SpinBoxes();
+    }
 }
 
 void Widget::on_CleanButton_clicked()

@@ -172,6 +172,7 @@ protected:
     // editor/delaypage.cpp
     int Delay_Box_Value[18] = {}; // what each delay spin box showed after its last change
     void Load_Delay_SpinBoxes();
+    void Load_Selected_Key_Delays();
     void Store_Entry_Delay(int k, int value);
     // editor/rgbpage.cpp
     void Show_Led_Mode(int mode); // marks LED_Mode_<mode> chosen, the others not

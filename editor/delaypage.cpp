@@ -97,6 +97,18 @@ void Widget::Load_Delay_SpinBoxes()
     }
 }
 
+// A key selected on the page: each box takes the key's delay through a
+// change of its value, so the delay handler stores and flags exactly where a
+// box's shown value changes.
+void Widget::Load_Selected_Key_Delays()
+{
+    const uchar *rec = Selected_Newer_Record();
+    for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
+        if (QSpinBox *box = delay_spinBoxes[k])
+            box->setValue(Entry_Delay_Shown(k, Entry_Delay(rec, k)));
+    }
+}
+
 void Widget::Dsp_keyVal_To_DelayKey()
 {
     const bool selected = Select_PHY_Key != 0;
@@ -107,8 +119,6 @@ void Widget::Dsp_keyVal_To_DelayKey()
         if (selected)
             box->setReadOnly(false);
     }
-    if (Is_New_Generation())
-        Load_Delay_SpinBoxes();
 
     const uchar *rec = Selected_Newer_Record();
     if (rec[3] != 1)

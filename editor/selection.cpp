@@ -34,10 +34,10 @@ void Widget::on_changeButtonGroup(int id)
         Dsp_Select_PHY_KeValue();
     } else {
         Dsp_Select_PHY2_KeValue();
-        // The delay page shows the selected key's delays; loading them into
-        // the spin boxes is part of labelling the page.
-        if (Select_PHY_Key_Mode == 5)
+        if (Select_PHY_Key_Mode == 5) {
             Dsp_keyVal_To_DelayKey();
+            Load_Selected_Key_Delays();
+        }
     }
 
     PHY_KEY_Sele_Frame(uchar(id));

@@ -39,6 +39,9 @@ void Widget::on_tabWidget_currentChanged(int index)
             }
         }
         Dsp_keyVal_To_DelayKey();
+        // The boxes show the selected key's delays, not what they last held.
+        if (Is_New_Generation())
+            Load_Delay_SpinBoxes();
     }
 
     qDebug("Select_PHY_Key_Mode = %d\n", Select_PHY_Key_Mode);

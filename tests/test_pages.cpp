@@ -227,6 +227,44 @@ private slots:
         QCOMPARE(Flag_Count(), 0);
     }
 
+    // Selecting a key on the page loads its delays through the boxes' own
+    // changes: a delay is stored (raised to the floor where it lies below)
+    // and the key flagged exactly where a box's shown value changes.
+    void selectionStoresWhereBoxesChange()
+    {
+        LogCapture log;
+        auto w = support::makeWindow();
+        Use_Newer();
+        Set_Entry_Delay(Rec2(0, 4), 0, 700);
+        Set_Entry_Delay(Rec2(0, 4), 1, 900);
+        Open_Tab(*w, 5); // no key: boxes at 0, then 50s
+        w->Clean_Modify_KeyVale_flag();
+
+        Select_Key(*w, 4);
+        QCOMPARE(Delay_Box(*w, 1)->value(), 700);
+        QCOMPARE(Delay_Box(*w, 2)->value(), 900);
+        QCOMPARE(Delay_Box(*w, 3)->value(), 50);
+        QVERIFY(Flagged(0, 4));
+        QCOMPARE(Entry_Delay(Rec2(0, 4), 2), 0); // box 3 already showed 50: nothing stored
+
+        w->Clean_Modify_KeyVale_flag();
+        Select_Key(*w, 3); // all delays 0
+        QCOMPARE(Delay_Box(*w, 1)->value(), 0);
+        QCOMPARE(Delay_Box(*w, 2)->value(), 50);
+        QCOMPARE(Delay_Box(*w, 18)->value(), 50);
+        QCOMPARE(Flag_Count(), 1);
+        QVERIFY(Flagged(0, 3));
+        QCOMPARE(Entry_Delay(Rec2(0, 3), 0), 0);
+        QCOMPARE(Entry_Delay(Rec2(0, 3), 1), 50); // box 2 changed from 900
+        QCOMPARE(Entry_Delay(Rec2(0, 3), 2), 0);
+        QCOMPARE(int(Rec2(0, 3)[1]), 3); // the flagged record is addressed to its key
+        QCOMPARE(int(Rec2(0, 3)[2]), 1);
+
+        w->Clean_Modify_KeyVale_flag();
+        Select_Key(*w, 3); // the boxes already show its delays
+        QCOMPARE(Flag_Count(), 0);
+    }
+
     // Older keypads hide the entry boxes, but entering the page still lifts
     // them to their floor: delays below it are stored and the key flagged,
     // so the next save sends its record.
