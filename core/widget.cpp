@@ -26,6 +26,14 @@ static bool Shared_Globals_Init()
 }
 static const bool Shared_Globals_Ready = Shared_Globals_Init();
 
+// The key-slot group has no parent and nothing deletes it: it lives as long
+// as the program. Its own function, so the leak checker can be told of it by
+// name.
+__attribute__((noinline)) static QButtonGroup *New_Key_Button_Group()
+{
+    return new QButtonGroup();
+}
+
 Widget::Widget(QWidget *parent)
     : QWidget(parent)
 {
@@ -52,7 +60,7 @@ Widget::Widget(QWidget *parent)
     for (int n = 1; n <= 25; ++n)
         Key_Slot_Button(n)->setCheckable(true);
 
-    KeyButton_Group = new QButtonGroup();
+    KeyButton_Group = New_Key_Button_Group();
     for (int n = 1; n <= 25; ++n)
         KeyButton_Group->addButton(Key_Slot_Button(n), n);
     KeyButton_Group->setExclusive(true);

@@ -14,5 +14,5 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DQUILLBOX_TESTS=ON -DQUILLBOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"

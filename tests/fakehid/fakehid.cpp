@@ -54,6 +54,18 @@ bool alive(const hid_device_ *dev)
     return dev && !dev->closed && dev->keypad && dev->keypad->isPlugged && dev->keypad->incarnation == dev->incarnation;
 }
 
+// Queues a reply as the keypad sends it: through its reply rule, if any.
+void sendReply(hid_device_ *dev, std::vector<unsigned char> reply)
+{
+    Keypad &k = *dev->keypad;
+    if (!k.replyRule) {
+        dev->replies.push_back(std::move(reply));
+        return;
+    }
+    for (std::vector<unsigned char> &r : k.replyRule(k, std::move(reply)))
+        dev->replies.push_back(std::move(r));
+}
+
 std::vector<unsigned char> newReply(unsigned char command)
 {
     std::vector<unsigned char> r(64, 0);
@@ -69,7 +81,7 @@ void queueRecordReply(hid_device_ *dev, const Keypad &k, int layer, int key)
         const int count = k.isNewer() ? 59 : 49; // record bytes 1..59 or 1..49
         memcpy(&r[2], &k.records[layer][key][1], count);
     }
-    dev->replies.push_back(r);
+    sendReply(dev, r);
 }
 
 // A null or already closed handle: the real library would crash or worse.
@@ -94,7 +106,7 @@ void receive(hid_device_ *dev, const unsigned char *d, size_t n)
             r[2] = k.keyCount;
             r[3] = k.knobCount;
             r[4] = k.variant;
-            dev->replies.push_back(r);
+            sendReply(dev, r);
         }
     } else if (m[1] == 0xFA && m[2] == 0xB0) {
         const int layer = m[3];
@@ -102,7 +114,7 @@ void receive(hid_device_ *dev, const unsigned char *d, size_t n)
             std::vector<unsigned char> r = newReply(0xFA);
             r[2] = k.ledMode[layer];
             memcpy(&r[3], k.ledColors[layer], 48);
-            dev->replies.push_back(r);
+            sendReply(dev, r);
         }
     } else if (m[1] == 0xFA) {
         const int count = m[2], knobs = m[3], layer = m[4] - 1;

@@ -28,7 +28,9 @@
 //                        record write (record 0 of layer [3], 1..3)
 //   03 EF EF             upgrade request (counted in upgradeRequests)
 //   03 FC FC K N v       sets the model
-// Every reply is a 64-byte input report: [0] = 3, [1] = the command byte.
+// Every reply is a 64-byte input report: [0] = 3, [1] = the command byte,
+// unless replyRule changes it. Several keypads may share their ids; each has
+// paths of its own.
 // Nothing else is answered. Reads never sleep: with no reply queued
 // hid_read_timeout returns 0 at once (a time-out), as does hid_read.
 #pragma once
@@ -65,6 +67,11 @@ struct Keypad
     // Behaviour switches.
     bool openFails = false;      // hid_open_path returns null for this keypad
     int repliesBeforeSilence = -1; // >= 0: this many more replies, then none
+    // A hostile keypad: each reply the keypad would send passes through this
+    // rule, which returns the replies actually sent in its place: none (a
+    // missing reply), several (extra replies), of any length and content.
+    // The rule may also unplug or replug the keypad.
+    std::function<std::vector<std::vector<unsigned char>>(Keypad &, std::vector<unsigned char> reply)> replyRule;
 
     // What the keypad has been asked to do.
     int saveCount = 0;

@@ -1,0 +1,485 @@
+// Data safety end to end: the keypad receives only what the user set, and a
+// failure is shown, not passed off as success. The real window against the
+// emulated keypad: wire bytes, store, and the banner over time.
+#include "core/reports.h"
+#include "editor/pages.h"
+#include "support.h"
+#include "ui_widget.h"
+
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+using support::request;
+using support::sentBytes;
+
+namespace {
+
+QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<const char *>(bytes), size); }
+uchar *record(uchar *table, int layer, int key) { return Key_Record_At(table, layer, key); }
+
+void selectKey(Widget &w, int key) { w.KeyButton_Group->button(key)->click(); }
+void openTab(Widget &w, int index)
+{
+    if (w.ui->tabWidget->currentIndex() == index)
+        w.ui->tabWidget->setCurrentIndex(0);
+    w.ui->tabWidget->setCurrentIndex(index);
+}
+QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
+
+QPushButton *procreateButton(Widget &w, const QString &text)
+{
+    const auto buttons = w.ui->tabWidget->widget(w.ui->tabWidget->count() - 1)->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+bool isSave(const QByteArray &r) { return r.startsWith(QByteArray::fromHex("03FDFEFF")); }
+bool isRecord(const QByteArray &r) { return r.startsWith(QByteArray::fromHex("03FD")) && !isSave(r); }
+
+QList<QByteArray> recordReports()
+{
+    QList<QByteArray> out;
+    for (const QByteArray &r : sentBytes())
+        if (isRecord(r))
+            out << r;
+    return out;
+}
+
+int flagsSet()
+{
+    int n = 0;
+    for (uchar f : KeyVale_ModifyFlag)
+        n += f == 1;
+    return n;
+}
+
+// A record of the active table as a keypad with nothing stored for it reads
+// it back: every byte zero.
+QByteArray emptyRecord(int layer, int key)
+{
+    uchar rec[RECORD_SIZE] = {};
+    rec[0] = 0xFD;
+    rec[1] = uchar(key);
+    rec[2] = uchar(layer + 1);
+    rec[3] = 1;
+    return raw(rec, 64);
+}
+
+const QString Failure = QStringLiteral("Device Disconnect USB");
+const QString FailureStyle = QStringLiteral("color: rgb(220, 0, 0);");
+
+} // namespace
+
+class TestSafety : public QObject
+{
+    Q_OBJECT
+
+    support::LogCapture *log = nullptr;
+
+private slots:
+    void init()
+    {
+        support::resetAll();
+        log = new support::LogCapture;
+    }
+    void cleanup()
+    {
+        delete log;
+        log = nullptr;
+        QCOMPARE(fakehid::calls().badHandleUses, 0);
+        QCOMPARE(fakehid::calls().enumerationsLive, 0);
+    }
+
+    // ---- every writer addresses its record --------------------------------
+
+    // Key 3 is selected, then View reads it from a keypad that holds nothing
+    // for it; the next edit must still go out addressed to key 3.
+    void writersAddressTheirRecord_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<bool>("spoiled"); // the header in the store is wrong before the edit
+        for (bool spoiled : {false, true}) {
+            const char *how = spoiled ? ", header spoiled" : "";
+            QTest::addRow("entry delay%s", how) << "entry delay" << 12 << spoiled;
+            QTest::addRow("Procreate%s", how) << "Procreate" << 12 << spoiled;
+            QTest::addRow("single delay%s", how) << "single delay" << 0 << spoiled;
+        }
+    }
+    void writersAddressTheirRecord()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, variant);
+        QFETCH(bool, spoiled);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, uchar(variant)); // holds nothing
+        selectKey(*w, 3);
+        w->ui->Read_Configuration->click();
+        uchar *rec = record(Active_Key_Table(), 0, 3);
+        QCOMPARE(int(rec[1]), 3); // the read keeps the record's own address
+        if (spoiled)
+            rec[1] = rec[2] = 0;
+
+        if (writer == "entry delay") {
+            openTab(*w, 5);
+            w->findChild<QSpinBox *>("delay_spinBox_4")->setValue(1234);
+        } else if (writer == "Procreate") {
+            openTab(*w, 6);
+            procreateButton(*w, "Copy")->click();
+        } else {
+            openTab(*w, 5);
+            w->ui->horizontalSlider->setValue(500);
+        }
+        fakehid::clearWrites();
+        w->ui->download->click();
+
+        const QList<QByteArray> records = recordReports();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].left(4).toHex(' '), QByteArray("03 fd 03 01"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+        const unsigned char *stored = kp.record(0, 3);
+        QCOMPARE(raw(stored, newer ? 64 : 50), raw(rec, newer ? 64 : 50));
+    }
+
+    // ---- failed and short reads store nothing -----------------------------
+
+    void viewStoresOnlyWholeReplies_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("stored"); // records of the first layer that take a reply
+        for (int variant : {0, 12}) {
+            const char *gen = variant ? "newer" : "older";
+            QTest::addRow("%s, replies withheld after 5", gen) << variant << "withheld" << 5;
+            QTest::addRow("%s, sixth reply short", gen) << variant << "short" << 5;
+            // Unplugged while the keypad sends the first layer: every read fails.
+            QTest::addRow("%s, unplugged", gen) << variant << "unplugged" << 0;
+        }
+    }
+    void viewStoresOnlyWholeReplies()
+    {
+        QFETCH(int, variant);
+        QFETCH(QString, failure);
+        QFETCH(int, stored);
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(15, 3, uchar(variant));
+        kp.fillPattern(5);
+        support::tick(*w, 2);
+        const QByteArray before = raw(Active_Key_Table(), TABLE_SIZE);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+
+        kp.fillPattern(9);
+        int replies = 0;
+        kp.replyRule = [&replies, failure](fakehid::Keypad &k, std::vector<unsigned char> r) {
+            std::vector<std::vector<unsigned char>> out;
+            if (++replies <= 5) {
+                out.push_back(r);
+            } else if (replies == 6 && failure == "short") {
+                r.resize(40);
+                out.push_back(r);
+            } else if (replies == 6 && failure == "unplugged") {
+                k.unplug();
+            }
+            return out;
+        };
+        w->ui->Read_Configuration->click();
+
+        // Records 1..5 of the first layer are the keypad's; every other record
+        // is as it was, not a copy of the fifth reply.
+        const bool newer = variant >= 10;
+        const int last = newer ? 59 : 49;
+        QByteArray want = before;
+        for (int key = 1; key <= stored; ++key)
+            want.replace(key * RECORD_SIZE + 3, last - 2, raw(kp.record(0, key) + 3, last - 2));
+        QCOMPARE(raw(Active_Key_Table(), TABLE_SIZE), want);
+        QCOMPARE(flagsSet(), 0);
+
+        // The user sees the failure for 1.5 s, whatever the poll says.
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), FailureStyle);
+        if (failure != "unplugged") {
+            QTest::qWait(1200);
+            support::tick(*w);
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+            QTRY_COMPARE_WITH_TIMEOUT(Dev_Sta_Ds_Flag, uchar(0), 1000);
+            support::tick(*w);
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+        }
+    }
+
+    // A keypad that stops answering during its first read: what it did not
+    // send holds no assignment, never the previous keypad's, and nothing of
+    // it is flagged or sent.
+    void connectionEmptiesUnreadRecords_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::newRow("older") << 0;
+        QTest::newRow("newer") << 12;
+    }
+    void connectionEmptiesUnreadRecords()
+    {
+        QFETCH(int, variant);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+        fakehid::Keypad &first = fakehid::plug();
+        first.setModel(15, 3, uchar(variant));
+        first.fillPattern(5);
+        support::tick(*w, 2);
+        first.unplug();
+        support::tick(*w, 2);
+
+        fakehid::Keypad &second = fakehid::plug();
+        second.setModel(15, 3, uchar(variant));
+        second.fillPattern(9);
+        second.repliesBeforeSilence = 1 + 7; // the model and seven records
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+
+        const int last = newer ? 59 : 49;
+        const std::vector<int> order = Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer);
+        for (int layer = 0; layer < 3; ++layer) {
+            for (int key : order) {
+                const uchar *rec = record(Active_Key_Table(), layer, key);
+                if (layer == 0 && key <= 7)
+                    QCOMPARE(raw(rec + 1, last), raw(second.record(0, key) + 1, last));
+                else
+                    QCOMPARE(raw(rec, 64), emptyRecord(layer, key));
+            }
+        }
+        QCOMPARE(w->ui->pushButton_K8->text(), QStringLiteral("NULL"));
+        QCOMPARE(flagsSet(), 0);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1)); // held against the poll's connect text
+        support::tick(*w, 3);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+
+        second.repliesBeforeSilence = -1;
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QVERIFY(recordReports().isEmpty());
+    }
+
+    // Unplugged in the middle of the first read: the failure shows, the link
+    // is closed at the next tick, and nothing goes to the closed handle.
+    void unpluggedDuringFirstConnection()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(12, 2, 12);
+        int replies = 0;
+        kp.replyRule = [&replies](fakehid::Keypad &k, std::vector<unsigned char> r) {
+            if (++replies == 20)
+                k.unplug();
+            return std::vector<std::vector<unsigned char>>{r};
+        };
+        support::tick(*w, 2);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+        support::tick(*w);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QCOMPARE(fakehid::calls().openHandles, 0);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        w->ui->Read_Configuration->click();
+        QVERIFY(fakehid::writes().empty());
+    }
+
+    // ---- the link follows the keypad that is open -------------------------
+
+    void twoKeypadsWithTheSameIds()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &a = fakehid::plug();
+        fakehid::Keypad &b = fakehid::plug();
+        a.setModel(15, 3, 0);
+        b.setModel(15, 3, 0);
+        a.fillPattern(1);
+        b.fillPattern(2);
+        support::tick(*w, 2);
+        QCOMPARE(fakehid::calls().lastOpenedPath, a.pathOf(0));
+
+        // The other keypad still enumerates with the same ids: the open one
+        // is gone all the same.
+        a.unplug();
+        support::tick(*w);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QCOMPARE(fakehid::calls().openHandles, 0);
+        support::tick(*w, 2);
+        QCOMPARE(fakehid::calls().lastOpenedPath, b.pathOf(0));
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(raw(record(PHY_KEY_Value, 1, 4) + 1, 49), raw(b.record(1, 4) + 1, 49));
+
+        // View reaches the keypad now open.
+        fakehid::clearWrites();
+        w->ui->Read_Configuration->click();
+        QCOMPARE(fakehid::writes().size(), size_t(3));
+        for (const fakehid::Report &r : fakehid::writes())
+            QCOMPARE(r.keypadId, b.id);
+    }
+
+    // The search tries every interface-0 entry in id order until one opens.
+    void searchOpensTheNextKeypadWhenOneFails()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &broken = fakehid::plug(0x1189, 0x8842);
+        fakehid::Keypad &sameIds = fakehid::plug(0x1189, 0x8842);
+        fakehid::Keypad &later = fakehid::plug(0x9A27, 0x8840);
+        broken.openFails = true;
+        sameIds.openFails = true;
+        support::tick(*w);
+        QCOMPARE(fakehid::calls().openFailures, 2);
+        QCOMPARE(fakehid::calls().lastOpenedPath, later.pathOf(0));
+        QCOMPARE(VID, quint16(0x9A27));
+        QCOMPARE(PID, quint16(0x8840));
+        QVERIFY(hid_info != nullptr);
+
+        sameIds.openFails = false;
+        later.unplug();
+        support::tick(*w, 2);
+        QCOMPARE(fakehid::calls().lastOpenedPath, sameIds.pathOf(0));
+        QCOMPARE(VID, quint16(0x1189));
+        QCOMPARE(PID, quint16(0x8842));
+    }
+
+    // ---- LED settings of newer keypads -------------------------------------
+
+    void unsavedLedChangesSurvive()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 12);
+        for (int layer = 0; layer < 3; ++layer) {
+            kp.ledMode[layer] = uchar(layer + 1);
+            for (int c = 0; c < 48; ++c)
+                kp.ledColors[layer][c] = uchar(10 * layer + c);
+        }
+        openTab(*w, 3); // reads layer 1
+        selectKey(*w, 2);
+        button(*w, "LED_color_1")->click();
+        const QByteArray chosen = raw(KeyBoard_KeyLed + 3, 3);
+        QVERIFY(chosen != raw(kp.ledColors[0] + 3, 3));
+        button(*w, "LED_Mode_5")->click();
+
+        // Another layer and back, another page and back: the layer is read
+        // again, and the user's colour and mode stay.
+        w->ui->Layer2->click();
+        w->ui->Layer1->click();
+        openTab(*w, 0);
+        openTab(*w, 3);
+        QCOMPARE(raw(KeyBoard_KeyLed + 3, 3), chosen);
+        QCOMPARE(int(RGB_LED_Md[0]), 5);
+        QCOMPARE(raw(KeyBoard_KeyLed, 3), raw(kp.ledColors[0], 3));
+        QCOMPARE(w->ui->LED_Mode_5->styleSheet(), QStringLiteral("color: #000000; background-color: white;"));
+
+        // An LED read without a reply leaves layer 3 as it was, and unmarked.
+        kp.repliesBeforeSilence = 0;
+        const QByteArray layer3 = raw(KeyBoard_KeyLed + 96, 48);
+        w->ui->Layer3->click();
+        QCOMPARE(raw(KeyBoard_KeyLed + 96, 48), layer3);
+        QVERIFY(!Led_Layer_Marked(2));
+        kp.repliesBeforeSilence = -1;
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QByteArray layer1 = request("03FEB00005");
+        layer1.replace(5, 48, raw(kp.ledColors[0], 48));
+        layer1.replace(8, 3, chosen);
+        QByteArray layer2 = request("03FEB00102");
+        layer2.replace(5, 48, raw(kp.ledColors[1], 48));
+        // Layer 3 was never read from this keypad: it is not sent.
+        QCOMPARE(sentBytes(), (QList<QByteArray>{layer1, layer2}));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+    }
+
+    // A colour chosen on a layer the keypad did not answer for waits: the
+    // save says it failed, and the colour goes out with the keypad's other
+    // colours once the layer has been read.
+    void ledChangeOnUnreadLayerWaitsForItsRead()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 12);
+        for (int c = 0; c < 48; ++c)
+            kp.ledColors[0][c] = uchar(200 - c);
+        kp.repliesBeforeSilence = 0;
+        openTab(*w, 3);
+        QVERIFY(!Led_Layer_Marked(0));
+        selectKey(*w, 1);
+        button(*w, "LED_color_2")->click();
+        const QByteArray chosen = raw(KeyBoard_KeyLed, 3);
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QVERIFY(sentBytes().isEmpty());
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(int(RgbLED_Change_Flag), 1);
+
+        kp.repliesBeforeSilence = -1;
+        w->ui->Layer2->click();
+        w->ui->Layer1->click();
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QByteArray layer1 = request("03FEB00000");
+        layer1.replace(5, 48, raw(kp.ledColors[0], 48));
+        layer1.replace(5, 3, chosen);
+        QVERIFY(sentBytes().contains(layer1));
+        QCOMPARE(int(RgbLED_Change_Flag), 0);
+    }
+
+    // ---- the banner --------------------------------------------------------
+
+    // The poll sets the same text and style every tick: the banner is not
+    // re-polished for it.
+    void bannerNotRestyledByEveryTick()
+    {
+        auto w = support::makeWindow();
+        support::connect(*w, 15, 3, 0);
+        support::tick(*w);
+        struct Counter : QObject
+        {
+            int styleChanges = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                styleChanges += e->type() == QEvent::StyleChange;
+                return false;
+            }
+        } counter;
+        w->ui->Dev_Sta_Dsp->installEventFilter(&counter);
+        support::tick(*w, 10);
+        QCOMPARE(counter.styleChanges, 0);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(255, 255, 255);"));
+    }
+
+    // Unplugged during a save: the failure is shown and held.
+    void unpluggedDuringSave()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 12);
+        for (int key : {2, 5, 9}) {
+            record(PHY2_KEY_Value, 0, key)[8] = 0x04;
+            w->Flag_KeyVale_Modify(0, uchar(key));
+        }
+        int writes = 0;
+        fakehid::failWrites([&writes, &kp](int, const std::vector<unsigned char> &) {
+            if (++writes == 2)
+                kp.unplug();
+            return false;
+        });
+        w->ui->download->click();
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+        support::tick(*w, 3);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+    }
+};
+
+QTEST_MAIN(TestSafety)
+#include "test_safety.moc"
