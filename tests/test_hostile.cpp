@@ -1,0 +1,304 @@
+// A hostile keypad against the real window, seeded: replies of random length
+// and content, missing and extra replies, entry counts of 0 and 255, models
+// outside the layout table, unplugging and replugging at random moments, all
+// mixed with clicks, edits, View and Save. Run under the sanitizers, it must
+// end without a sanitizer report or a hang, send nothing to a closed handle,
+// and every record report must carry the header of the record it belongs to.
+//
+// A handful of seeds runs by default; QUILLBOX_HOSTILE_SEEDS=<n> runs seeds
+// 1..n, QUILLBOX_HOSTILE_FIRST_SEED=<s> starts them at s.
+#include "core/reports.h"
+#include "dialogs/dialog1.h"
+#include "support.h"
+#include "ui_widget.h"
+
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <random>
+
+namespace {
+
+void discardMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+class Hostile
+{
+public:
+    explicit Hostile(unsigned seed) : rng(seed) {}
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
+    uchar byte() { return uchar(pick(0, 255)); }
+    template <typename T> T from(std::initializer_list<T> values) { return values.begin()[pick(0, int(values.size()) - 1)]; }
+
+    // What a keypad sends in place of one reply.
+    std::vector<std::vector<unsigned char>> tamper(fakehid::Keypad &kp, std::vector<unsigned char> reply)
+    {
+        std::vector<std::vector<unsigned char>> out;
+        if (chance(unplugMidReply)) {
+            kp.unplug();
+            if (chance(0.5))
+                kp.replug(); // back at once: the old handle stays dead
+        }
+        if (chance(missing))
+            return out;
+        if (chance(garbled)) {
+            for (unsigned char &b : reply)
+                b = byte();
+        }
+        if (chance(counts)) {
+            const uchar count = from<uchar>({0, 255, 18, 19, 20, 21});
+            reply[2 + 4] = count; // newer count byte (record byte 5)
+            reply[2 + 8] = count; // older count byte (record byte 9)
+        }
+        if (chance(shortened))
+            reply.resize(size_t(pick(0, 63)));
+        out.push_back(reply);
+        while (chance(extra)) {
+            std::vector<unsigned char> more(size_t(pick(0, 64)));
+            for (unsigned char &b : more)
+                b = byte();
+            out.push_back(more);
+        }
+        return out;
+    }
+
+    void newMood()
+    {
+        missing = from<double>({0, 0, 0.01, 0.05, 0.3});
+        garbled = from<double>({0, 0.02, 0.2, 1});
+        counts = from<double>({0, 0.1, 0.5});
+        shortened = from<double>({0, 0.02, 0.2});
+        extra = from<double>({0, 0.02, 0.2});
+        unplugMidReply = from<double>({0, 0, 0.002, 0.02});
+    }
+
+    void randomModel(fakehid::Keypad &kp)
+    {
+        kp.setModel(from<uchar>({0, 1, 4, 6, 9, 12, 15, 16, 21, 25, 26, 60, 255}),
+                    from<uchar>({0, 1, 2, 3, 4, 5, 255}), from<uchar>({0, 9, 10, 11, 12, 200, 255}));
+        kp.answersModel = !chance(0.15);
+    }
+
+    void randomRecords(fakehid::Keypad &kp)
+    {
+        for (auto &layer : kp.records)
+            for (auto &rec : layer)
+                for (unsigned char &b : rec)
+                    b = chance(0.6) ? 0 : byte();
+        for (int layer = 0; layer < 3; ++layer) {
+            kp.ledMode[layer] = byte();
+            for (unsigned char &c : kp.ledColors[layer])
+                c = byte();
+        }
+    }
+
+    std::mt19937 rng;
+    double missing = 0, garbled = 0, counts = 0, shortened = 0, extra = 0, unplugMidReply = 0;
+};
+
+bool isSaveCommand(const std::vector<unsigned char> &b) { return b[1] == 0xFD && b[2] == 0xFE && b[3] == 0xFF; }
+
+} // namespace
+
+class TestHostile : public QObject
+{
+    Q_OBJECT
+
+    QtMessageHandler previous = nullptr;
+    std::unique_ptr<Hostile> h;
+    std::vector<fakehid::Keypad *> keypads;
+    int saves = 0, checkedRecords = 0;
+
+    fakehid::Keypad &plugHostile(quint16 vendor, quint16 product)
+    {
+        fakehid::Keypad &kp = fakehid::plug(vendor, product);
+        h->randomModel(kp);
+        h->randomRecords(kp);
+        Hostile *hostile = h.get();
+        kp.replyRule = [hostile](fakehid::Keypad &k, std::vector<unsigned char> r) { return hostile->tamper(k, std::move(r)); };
+        keypads.push_back(&kp);
+        return kp;
+    }
+
+    // Save, checking that the records flagged when it starts go out in
+    // layer and record order, each addressed to its own key and layer.
+    void checkedSave(Widget &w)
+    {
+        std::vector<std::pair<int, int>> due;
+        const bool newer = Is_New_Generation();
+        if (KeyBoard_Connect_Sta == 1) {
+            for (int layer = 0; layer < LAYER_COUNT; ++layer)
+                for (int r = 0; r < RECORDS_PER_LAYER; ++r)
+                    if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + r] == 1)
+                        due.push_back({layer, r});
+        }
+        const size_t before = fakehid::writes().size();
+        w.ui->download->click();
+        ++saves;
+
+        size_t next = 0;
+        for (size_t i = before; i < fakehid::writes().size(); ++i) {
+            const std::vector<unsigned char> &b = fakehid::writes()[i].bytes;
+            QCOMPARE(int(b.size()), REPORT_SIZE);
+            QCOMPARE(int(b[0]), 0x03);
+            const bool record = (b[1] == 0xFD && !isSaveCommand(b)) || (!newer && b[1] == 0xFE && b[2] == 0xB0);
+            if (!record)
+                continue;
+            QVERIFY2(next < due.size(), "a record went out that was not flagged");
+            const int layer = due[next].first, key = due[next].second;
+            ++next;
+            ++checkedRecords;
+            if (key == 0 && !newer) {
+                QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFE, 0xB0, layer + 1}));
+            } else {
+                QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFD, key, layer + 1}));
+            }
+        }
+        QCOMPARE(next, due.size());
+    }
+
+    void step(Widget &w)
+    {
+        switch (h->pick(0, 19)) {
+        case 0: case 1: case 2:
+            support::tick(w, h->pick(1, 3));
+            break;
+        case 3: {
+            if (keypads.empty() || h->chance(0.2)) {
+                const quint16 vendor = h->from<quint16>({0x1189, 0x9A27, 0x1234});
+                plugHostile(vendor, h->chance(0.5) ? quint16(0x8840) : PID_GRU[h->pick(0, 7)]);
+                break;
+            }
+            fakehid::Keypad *kp = keypads[size_t(h->pick(0, int(keypads.size()) - 1))];
+            if (kp->isPlugged)
+                kp->unplug();
+            else
+                kp->replug();
+            if (h->chance(0.3))
+                h->randomModel(*kp);
+            if (h->chance(0.1))
+                kp->interfaces = {h->pick(0, 2), h->pick(0, 1)};
+            break;
+        }
+        case 4: case 5:
+            w.KeyButton_Group->button(h->pick(1, 25))->click();
+            break;
+        case 6:
+            w.ui->tabWidget->setCurrentIndex(h->pick(0, w.ui->tabWidget->count() - 1));
+            break;
+        case 7: case 8: case 9: {
+            QPushButton *b = w.Editor_Buttons[h->pick(0, w.Editor_Buttons.size() - 1)];
+            QTest::mouseClick(b, h->chance(0.9) ? Qt::LeftButton : Qt::RightButton);
+            break;
+        }
+        case 10: {
+            QWidget *page = w.ui->tabWidget->widget(w.ui->tabWidget->count() - 1);
+            const auto buttons = page->findChildren<QPushButton *>();
+            if (w.ui->tabWidget->count() > 6 && !buttons.isEmpty())
+                buttons[h->pick(0, buttons.size() - 1)]->click();
+            break;
+        }
+        case 11:
+            if (QSpinBox *box = delay_spinBoxes[h->pick(0, 17)])
+                box->setValue(h->from<int>({0, 1, 49, 50, 51, 300, 6000, 60000, 65535, 70000}));
+            else
+                w.ui->horizontalSlider->setValue(h->pick(0, 6000));
+            break;
+        case 12:
+            w.Layer_Group->button(h->pick(0, 2))->click();
+            break;
+        case 13:
+            w.ui->Read_Configuration->click();
+            break;
+        case 14: case 15:
+            checkedSave(w);
+            break;
+        case 16:
+            (h->chance(0.5) ? w.ui->cancel : w.ui->cancel_2)->click();
+            break;
+        case 17:
+            h->newMood();
+            for (fakehid::Keypad *kp : keypads) {
+                kp->repliesBeforeSilence = h->chance(0.2) ? h->pick(0, 80) : -1;
+                if (h->chance(0.2))
+                    h->randomRecords(*kp);
+            }
+            break;
+        case 18:
+            if (h->chance(0.5)) {
+                fakehid::failWrites(nullptr);
+            } else {
+                Hostile *hostile = h.get();
+                std::vector<fakehid::Keypad *> all = keypads;
+                fakehid::failWrites([hostile, all](int, const std::vector<unsigned char> &) {
+                    if (hostile->chance(0.02) && !all.empty())
+                        all[size_t(hostile->pick(0, int(all.size()) - 1))]->unplug();
+                    return hostile->chance(0.1);
+                });
+            }
+            break;
+        case 19:
+            QMetaObject::invokeMethod(w.Model_Dialog, "on_changeButtonGroup", Q_ARG(int, h->pick(0, 7)));
+            break;
+        }
+    }
+
+private slots:
+    void init()
+    {
+        support::resetAll();
+        keypads.clear();
+        saves = checkedRecords = 0;
+        previous = qInstallMessageHandler(discardMessages);
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(previous);
+        fakehid::failWrites(nullptr);
+        h.reset();
+    }
+
+    void hostileKeypad_data()
+    {
+        QTest::addColumn<int>("seed");
+        const int first = envInt("QUILLBOX_HOSTILE_FIRST_SEED", 1);
+        const int count = envInt("QUILLBOX_HOSTILE_SEEDS", 4);
+        for (int seed = first; seed < first + count; ++seed)
+            QTest::addRow("seed %d", seed) << seed;
+    }
+    void hostileKeypad()
+    {
+        QFETCH(int, seed);
+        h = std::make_unique<Hostile>(unsigned(seed));
+        h->newMood();
+        auto w = support::makeWindow();
+        plugHostile(0x1189, 0x8840);
+        for (int i = 0; i < 400; ++i) {
+            step(*w);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("seed %1 failed at step %2").arg(seed).arg(i)));
+        }
+        checkedSave(*w);
+
+        QCOMPARE(fakehid::calls().badHandleUses, 0);
+        QCOMPARE(fakehid::calls().enumerationsLive, 0);
+        QCOMPARE(fakehid::calls().nonblockingOn, 0);
+        for (const fakehid::Read &r : fakehid::reads())
+            QVERIFY2(r.timeoutMs >= 0, "a reply was awaited without a bound");
+        QVERIFY(saves > 0);
+    }
+};
+
+QTEST_MAIN(TestHostile)
+#include "test_hostile.moc"
