@@ -157,7 +157,8 @@ int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutM
         if (dev->keypad->repliesBeforeSilence > 0)
             --dev->keypad->repliesBeforeSilence;
         const size_t count = length < r.size() ? length : r.size();
-        memcpy(data, r.data(), count);
+        if (count) // an empty reply has no bytes to copy
+            memcpy(data, r.data(), count);
         result = int(count);
     }
     state().reads.push_back({timeoutMs, result});
