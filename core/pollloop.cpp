@@ -1,9 +1,9 @@
 // The 100 ms poll: finds a keypad by its USB ids and opens it, watches that
 // it stays plugged in, runs the first-connect work and applies model changes.
 #include "core/widget.h"
+#include "core/reports.h"
 #include "core/store.h"
 #include "dialogs/dialog1.h"
-#include "core/reports.h"
 #include "editor/pages.h"
 #include "editor/records.h"
 #include "ui_widget.h"
