@@ -66,27 +66,32 @@ bool Run_Child(const QString &name, const QStringList &args, QMap<QString, doubl
 class Paint_Watch : public QObject
 {
 public:
+    QEventLoop loop;
     bool painted = false;
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint) {
             painted = true;
+            loop.quit();
+        }
         return false;
     }
 };
 
 double Timed_Resize(QWidget &w, const QSize &size)
 {
+    if (w.size() == size)
+        return 0;
     Paint_Watch watch;
     w.installEventFilter(&watch);
     const double cpu0 = Process_Cpu_Ms();
     w.resize(size);
-    QElapsedTimer guard;
-    guard.start();
-    while ((w.size() != size || !watch.painted) && guard.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!watch.painted) {
+        QTimer::singleShot(2000, &watch.loop, &QEventLoop::quit); // no paint came
+        watch.loop.exec();
+    }
     // Whatever the paint posted (the flush) belongs to this resize too.
     QCoreApplication::processEvents();
     const double cpu = Process_Cpu_Ms() - cpu0;
