@@ -2,6 +2,7 @@
 
 #include "core/store.h"
 #include "layouts/picture.h"
+#include "layouts/restyle.h"
 #include "ui_dialog1.h"
 
 #include <QButtonGroup>
@@ -86,15 +87,15 @@ void Dialog1::Set_Dsp_Kb_Size()
 {
     const Chooser_Rects r = Chooser_Layout(uint(Window_W), uint(Window_H));
     ui->pushButton->setGeometry(To_QRect(r.caption));
-    ui->pushButton->setStyleSheet(
-        QStringLiteral("QPushButton{background-color: rgb(125, 125, 125);border-radius:10px;color:#ffffff;}"));
+    Set_Style_Sheet_If_Changed(
+        ui->pushButton, QStringLiteral("QPushButton{background-color: rgb(125, 125, 125);border-radius:10px;color:#ffffff;}"));
     for (int id = 1; id <= 6; ++id) {
         const Kb_Rect &rect = r.model[id - 1];
         QPushButton *button = Model_Button(id);
         QLabel *picture = Model_Picture(id);
         button->setGeometry(To_QRect(rect));
-        button->setStyleSheet(
-            QStringLiteral("QPushButton{background-color: rgba(125, 125, 125, 5);border-radius:10px;color:#FFFFFF;}"));
+        Set_Style_Sheet_If_Changed(
+            button, QStringLiteral("QPushButton{background-color: rgba(125, 125, 125, 5);border-radius:10px;color:#FFFFFF;}"));
         picture->setGeometry(To_QRect(rect));
         picture->setPixmap(Load_Scaled_Picture(QString::fromLatin1(Chooser_Model_Of(id)->picture), rect.w, rect.h));
     }

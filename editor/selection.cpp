@@ -3,6 +3,7 @@
 #include "core/store.h"
 #include "editor/records.h"
 #include "layouts/layoutmath.h"
+#include "layouts/restyle.h"
 #include "ui_widget.h"
 
 #include <QDebug>
@@ -43,6 +44,17 @@ void Widget::on_changeButtonGroup(int id)
     PHY_KEY_Sele_Frame(uchar(id));
 }
 
+// Slots 1..25 take the key style, as the keypad layout draws it, and the
+// slot `framed` (if any) the yellow frame. Only changed sheets are set: a
+// resize frames the selected key again each time.
+static void Style_Key_Slots(QButtonGroup *group, int framed)
+{
+    for (int id = 1; id <= 25; ++id) {
+        if (QAbstractButton *slot = group->button(id))
+            Set_Style_Sheet_If_Changed(slot, id == framed ? QString::fromLatin1(Selected_Key_Slot_Style) : Key_Style());
+    }
+}
+
 void Widget::PHY_KEY_Sele_Frame(uchar key)
 {
     if (key < 1 || key > 25) {
@@ -53,19 +65,14 @@ void Widget::PHY_KEY_Sele_Frame(uchar key)
     // On the RGB page the slots carry LED colours.
     if (Select_PHY_Key_Mode == 8)
         return;
-    Clear_All_Key_Bkcolor();
-    if (QAbstractButton *slot = KeyButton_Group->button(key))
-        slot->setStyleSheet(QLatin1String(Selected_Key_Slot_Style));
+    if (KeyButton_Group)
+        Style_Key_Slots(KeyButton_Group, key);
 }
 
 void Widget::Clear_All_Key_Bkcolor()
 {
-    if (!KeyButton_Group)
-        return;
-    for (int id = 1; id <= 25; ++id) {
-        if (QAbstractButton *slot = KeyButton_Group->button(id))
-            slot->setStyleSheet(Key_Style()); // as the keypad layout draws it
-    }
+    if (KeyButton_Group)
+        Style_Key_Slots(KeyButton_Group, 0);
 }
 
 void Widget::Dsp_Cur_PHY_Key_Biankuan()

@@ -2,6 +2,7 @@
 #include "core/widget.h"
 #include "layouts/layoutmath.h"
 #include "layouts/picture.h"
+#include "layouts/restyle.h"
 #include "ui_widget.h"
 
 #include <QLabel>
@@ -47,16 +48,16 @@ void Apply_Keyboard_Layout(Ui_Widget *ui, const Kb_Layout_Result &r)
         }
         button->setGeometry(To_QRect(op.button));
         if (op.style == Kb_Button_Style::Key)
-            button->setStyleSheet(Key_Style());
+            Set_Style_Sheet_If_Changed(button, Key_Style());
         else if (op.style == Kb_Button_Style::Round)
-            button->setStyleSheet(Round_Style(op.round_size));
+            Set_Style_Sheet_If_Changed(button, Round_Style(op.round_size));
         // A slot style with a background but no border of its own would let
         // the native style paint an opaque panel over the picture; a flat
         // button paints none, so the slot stays see-through as it is meant.
         button->setFlat(true);
         label->setGeometry(To_QRect(op.label));
         if (!op.label_style.isEmpty())
-            label->setStyleSheet(op.label_style);
+            Set_Style_Sheet_If_Changed(label, op.label_style);
         label->setPixmap(Load_Scaled_Picture(op.picture, op.pic_w, op.pic_h));
         button->show();
         label->show();
