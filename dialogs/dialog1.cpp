@@ -100,3 +100,22 @@ void Dialog1::Set_Dsp_Kb_Size()
         picture->setPixmap(Load_Scaled_Picture(QString::fromLatin1(Chooser_Model_Of(id)->picture), rect.w, rect.h));
     }
 }
+
+void Dialog1::Follow_Window_Size()
+{
+    if (isVisible()) {
+        Set_Dsp_Kb_Size();
+        return;
+    }
+    Contents_Stale = true;
+}
+
+void Dialog1::showEvent(QShowEvent *event)
+{
+    // Placed before the chooser reaches the screen.
+    if (Contents_Stale) {
+        Contents_Stale = false;
+        Set_Dsp_Kb_Size();
+    }
+    QDialog::showEvent(event);
+}

@@ -39,6 +39,9 @@ public:
     ~Dialog1() override;
 
     void Set_Dsp_Kb_Size();
+    // Set_Dsp_Kb_Size now when the chooser is on screen, else when it is
+    // next shown: a hidden chooser needs no pictures scaled.
+    void Follow_Window_Size();
 
     Ui_Dialog1 *ui;
     QButtonGroup *buttonGroup;
@@ -46,7 +49,11 @@ public:
 public slots:
     void on_changeButtonGroup(int id);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    bool Contents_Stale = false; // the window was resized while the chooser was hidden
     QPushButton *Model_Button(int id) const;
     QLabel *Model_Picture(int id) const;
 };

@@ -15,7 +15,7 @@ void Widget::resizeEvent(QResizeEvent *event)
     const Kb_Fixed_Rects r = Fixed_Control_Rects(uint(Window_W), uint(Window_H));
 
     Model_Dialog->setGeometry(To_QRect(r.chooser));
-    Model_Dialog->Set_Dsp_Kb_Size();
+    Model_Dialog->Follow_Window_Size();
 
     ui->LAYER_SELE->setGeometry(To_QRect(r.layer_sele));
     ui->Layer1->setGeometry(To_QRect(r.layer[0]));
