@@ -2,7 +2,8 @@
 // runs measured in the same run:
 //   - start-up: CPU and peak memory of the program (bench_program, system
 //     hidapi) up to its first painted window, against bench_plain_window;
-//   - CPU per window resize with an emulated keypad linked;
+//   - CPU per window resize with an emulated keypad linked, during a live
+//     drag and between two sizes;
 //   - idle CPU share, searching (bench_program, system hidapi, no keypad)
 //     and linked (emulated keypad).
 // Run it under a display of 1920x1080, e.g.
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -160,18 +162,45 @@ int main(int argc, char **argv)
     support::connect(*w, 15, 3, 10);
     QCoreApplication::processEvents();
 
-    const QSize sizes[] = {{1920, 1080}, {1600, 900}, {1366, 768}, {1600, 900}};
-    Timed_Resize(*w, sizes[0]);
-    std::vector<double> resize;
-    const int resizes = smoke ? 4 : 40;
-    for (int i = 1; i <= resizes; ++i) {
-        resize.push_back(Timed_Resize(*w, sizes[i % 4]));
+    // A live drag from the full screen down and back up, every size new
+    // (heights on the way up lie between those on the way down), then two
+    // sizes back and forth. The plain window takes the same drag: what a
+    // window of that size costs to resize and repaint at all.
+    const QSize full(1920, 1080);
+    std::vector<QSize> drag;
+    const int steps = smoke ? 2 : 40;
+    for (int i = 1; i <= steps; ++i)
+        drag.push_back(QSize(1920 - 14 * i, 1080 - 8 * i));
+    for (int i = steps; i >= 1; --i)
+        drag.push_back(QSize(1920 - 14 * i + 7, 1080 - 8 * i + 4));
+    auto Drag = [&](QWidget &window) {
+        Timed_Resize(window, full);
+        std::vector<double> cpu;
+        for (const QSize &size : drag) {
+            cpu.push_back(Timed_Resize(window, size));
+            log.lines.clear();
+        }
+        return Median(cpu);
+    };
+    double plain_drag;
+    {
+        QLabel plain(QStringLiteral("QUILLBOX"));
+        plain.show();
+        plain_drag = Drag(plain);
+    }
+    const double live = Drag(*w);
+    std::vector<double> toggle;
+    for (int i = 0; i < (smoke ? 2 : 20); ++i) {
+        toggle.push_back(Timed_Resize(*w, i % 2 ? QSize(1600, 900) : QSize(1366, 768)));
         log.lines.clear();
     }
-    if (!smoke)
-        printf("%-48s %9.1f ms\n", "CPU per resize, keypad linked (goal <= 16)", Median(resize));
+    if (!smoke) {
+        printf("%-48s %9.1f ms\n", "CPU per resize, live drag, plain window", plain_drag);
+        printf("%-48s %9.1f ms\n", "CPU per resize, live drag (goal <= 16)", live);
+        printf("%-48s %9.1f ms\n", "CPU per resize, 1600x900 <-> 1366x768", Median(toggle));
+    }
 
-    Timed_Resize(*w, sizes[0]);
+    Timed_Resize(*w, full);
     w->Poll_Timer->start(100);
     std::vector<double> linked;
     for (int i = 0; i < (smoke ? 1 : 3); ++i) {
