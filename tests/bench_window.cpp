@@ -82,6 +82,8 @@ protected:
     }
 };
 
+bool Resize_Missed = false; // a size the window did not take: the figures mean nothing
+
 double Timed_Resize(QWidget &w, const QSize &size)
 {
     if (w.size() == size)
@@ -98,8 +100,10 @@ double Timed_Resize(QWidget &w, const QSize &size)
     QCoreApplication::processEvents();
     const double cpu = Process_Cpu_Ms() - cpu0;
     w.removeEventFilter(&watch);
-    if (w.size() != size)
+    if (w.size() != size) {
         fprintf(stderr, "resize to %dx%d did not happen\n", size.width(), size.height());
+        Resize_Missed = true;
+    }
     return cpu;
 }
 
@@ -213,5 +217,5 @@ int main(int argc, char **argv)
         fprintf(stderr, "the keypad is not linked\n");
         return 1;
     }
-    return 0;
+    return Resize_Missed ? 1 : 0;
 }
