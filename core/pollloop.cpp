@@ -34,6 +34,16 @@ static bool Path_Enumerated(const hid_device_info *list, const QByteArray &path)
     return false;
 }
 
+// A keypad unplugged and plugged back in between two ticks may enumerate at
+// the same path again, while the handle opened before stays dead. A read
+// that does not wait fails on a dead handle only; no reply is due between
+// two ticks, so it takes nothing a transfer waits for.
+static bool Handle_Alive(hid_device *dev)
+{
+    uchar stale[REPLY_SIZE];
+    return hid_read_timeout(dev, stale, REPLY_SIZE, 0) >= 0;
+}
+
 void Widget::timeoutSlot()
 {
     Model_Query_Unanswered = false;
@@ -43,7 +53,7 @@ void Widget::timeoutSlot()
     }
 
     hid_device_info *list = hid_enumerate(0, 0);
-    const bool present = Path_Enumerated(list, Opened_Path);
+    const bool present = Path_Enumerated(list, Opened_Path) && Handle_Alive(Hid_Dev_Handle);
     hid_free_enumeration(list);
     if (present) {
         Display_Dev_Connect();

@@ -325,6 +325,31 @@ private slots:
             QCOMPARE(r.keypadId, b.id);
     }
 
+    // Unplugged and plugged back in between two ticks: the keypad enumerates
+    // at its old path, but the handle opened before is dead. The link closes
+    // and opens the keypad again instead of failing every transfer for good.
+    void replugBetweenTwoTicks()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 15, 3, 12);
+        kp.fillPattern(4);
+        kp.unplug();
+        kp.replug();
+        support::tick(*w);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QCOMPARE(fakehid::calls().openHandles, 0);
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(fakehid::calls().opens, 2);
+        QCOMPARE(raw(record(PHY2_KEY_Value, 2, 7) + 1, 59), raw(kp.record(2, 7) + 1, 59));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+
+        fakehid::clearWrites();
+        w->ui->Read_Configuration->click();
+        QCOMPARE(fakehid::sentReports().size(), size_t(3));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+    }
+
     // The search tries every interface-0 entry in id order until one opens.
     void searchOpensTheNextKeypadWhenOneFails()
     {
