@@ -154,12 +154,19 @@ void Widget::Read_RgbLed_DataDsp()
     const uchar layer = Select_PHY_Key_Layer;
     if (KeyBoard_Connect_Sta == 1) {
         const Report request = Led_Read_Report(layer);
+        bool stored = false;
         if (Send_Request(request.data()) >= 0) {
             // A reply that does not come whole leaves the layer as it was.
             uchar reply[REPLY_SIZE] = {};
-            if (Read_Reply(reply) >= LED_REPLY_LENGTH)
+            if (Read_Reply(reply) >= LED_REPLY_LENGTH) {
                 Led_Store_Reply(layer, reply, RGB_LED_Md, KeyBoard_KeyLed);
+                stored = true;
+            }
         }
+        // The page then shows what memory holds, not the keypad's settings:
+        // the user is told, as after any read that failed.
+        if (!stored)
+            Display_Failure();
     }
 
     const uchar mode = RGB_LED_Md[layer];

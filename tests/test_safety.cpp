@@ -403,12 +403,17 @@ private slots:
         QCOMPARE(raw(KeyBoard_KeyLed, 3), raw(kp.ledColors[0], 3));
         QCOMPARE(w->ui->LED_Mode_5->styleSheet(), QStringLiteral("color: #000000; background-color: white;"));
 
-        // An LED read without a reply leaves layer 3 as it was, and unmarked.
+        // An LED read without a reply leaves layer 3 as it was, and unmarked;
+        // the user is told that the page does not show the keypad's settings.
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
         kp.repliesBeforeSilence = 0;
         const QByteArray layer3 = raw(KeyBoard_KeyLed + 96, 48);
         w->ui->Layer3->click();
         QCOMPARE(raw(KeyBoard_KeyLed + 96, 48), layer3);
         QVERIFY(!Led_Layer_Marked(2));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        support::tick(*w);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
         kp.repliesBeforeSilence = -1;
 
         fakehid::clearWrites();
