@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <QTest>
 #include <QtGlobal>
 
 #include <cstring>
@@ -62,6 +63,18 @@ inline void resetAll()
 
 // The real main window, constructed as the program does it, with its poll
 // timer stopped so that the test decides when a tick runs.
+// What must hold after any device test: every reply awaited with a bound,
+// nothing sent to a null or closed handle, non-blocking mode never switched
+// on, every enumeration list freed.
+inline void verifyLinkInvariants()
+{
+    for (const fakehid::Read &r : fakehid::reads())
+        QVERIFY2(r.timeoutMs >= 0, "a reply was awaited without a bound");
+    QCOMPARE(fakehid::calls().badHandleUses, 0);
+    QCOMPARE(fakehid::calls().nonblockingOn, 0);
+    QCOMPARE(fakehid::calls().enumerationsLive, 0);
+}
+
 inline std::unique_ptr<Widget> makeWindow()
 {
     Save_Wait_Ms = 0;

@@ -291,11 +291,7 @@ private slots:
         }
         checkedSave(*w);
 
-        QCOMPARE(fakehid::calls().badHandleUses, 0);
-        QCOMPARE(fakehid::calls().enumerationsLive, 0);
-        QCOMPARE(fakehid::calls().nonblockingOn, 0);
-        for (const fakehid::Read &r : fakehid::reads())
-            QVERIFY2(r.timeoutMs >= 0, "a reply was awaited without a bound");
+        support::verifyLinkInvariants();
         QVERIFY(saves > 0);
     }
 };

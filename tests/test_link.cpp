@@ -83,16 +83,11 @@ private slots:
         log = new support::LogCapture;
     }
 
-    // Every test: no read without a bound, nothing ever sent to a null or
-    // closed handle, every enumeration list freed.
     void cleanup()
     {
         delete log;
         log = nullptr;
-        for (const fakehid::Read &r : fakehid::reads())
-            QVERIFY2(r.timeoutMs >= 0, "a reply was awaited without a bound");
-        QCOMPARE(fakehid::calls().badHandleUses, 0);
-        QCOMPARE(fakehid::calls().enumerationsLive, 0);
+        support::verifyLinkInvariants();
     }
 
     void reportBytes_data()

@@ -92,8 +92,7 @@ private slots:
     {
         delete log;
         log = nullptr;
-        QCOMPARE(fakehid::calls().badHandleUses, 0);
-        QCOMPARE(fakehid::calls().enumerationsLive, 0);
+        support::verifyLinkInvariants();
     }
 
     // ---- every writer addresses its record --------------------------------
