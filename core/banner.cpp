@@ -30,6 +30,18 @@ void Widget::Display_Dev_Disconnect()
                QStringLiteral("color: rgb(220, 0, 0);"));
 }
 
+// A keypad is plugged in but none of its entries would open: almost always
+// the device node's permissions. Shown like the disconnect text, and
+// replaced by the usual texts once it opens or is unplugged.
+void Widget::Display_Access_Denied()
+{
+    if (Dev_Sta_Ds_Flag == 1)
+        return;
+    Set_Banner(Lang_Mode == 1 ? QStringLiteral("Keypad access denied: install the udev rule (see README), then plug the keypad in again")
+                              : QStringLiteral("无权访问设备：请安装 udev 规则（见 README），然后重新插入设备"),
+               QStringLiteral("color: rgb(220, 0, 0);"));
+}
+
 // Keeps the banner for 1.5 s against the poll loop's texts. One timer serves
 // every banner, so a later one gets its full 1.5 s.
 void Widget::Hold_Banner()

@@ -1,4 +1,5 @@
 #include "core/keytable.h"
+#include "core/logging.h"
 #include "core/widget.h"
 
 #include <QDebug>
@@ -296,7 +297,7 @@ static void Add_Captions(const QString *captions, int count, const uchar *codes,
         if (caption != QLatin1String("aaa"))
             ++named;
     }
-    qDebug("all num is %d", named);
+    qCDebug(Quillbox_Log, "all num is %d", named);
 }
 
 void Widget::InitBasic()

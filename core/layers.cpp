@@ -1,6 +1,7 @@
 // Layer choice and the two clears. They change the store only; what reaches
 // the keypad is decided by the modify flags at the next save.
 #include "core/widget.h"
+#include "core/logging.h"
 #include "core/store.h"
 #include "editor/records.h"
 #include "ui_widget.h"
@@ -41,7 +42,7 @@ void Widget::SendLayer(int index)
     ui->lineEdit->setText(QString());
 
     Traversal_Key_Txt(Select_PHY_Key_Layer);
-    qDebug("Select_PHY_Key_Layer = %d\n", Select_PHY_Key_Layer);
+    qCDebug(Quillbox_Log, "Select_PHY_Key_Layer = %d\n", Select_PHY_Key_Layer);
 
     if (Is_New_Generation() && Select_PHY_Key_Mode == 8)
         Read_RgbLed_DataDsp();

@@ -1,3 +1,4 @@
+#include "core/logging.h"
 #include "platform.h"
 #include "store.h"
 #include "widget.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    Install_Message_Filter();
     QApplication a(argc, argv);
     QTranslator translator;
     translator.load(QStringLiteral(":/lanague_cn.qm"));

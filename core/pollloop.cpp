@@ -1,6 +1,7 @@
 // The 100 ms poll: finds a keypad by its USB ids and opens it, watches that
 // it stays plugged in, runs the first-connect work and applies model changes.
 #include "core/widget.h"
+#include "core/logging.h"
 #include "core/reports.h"
 #include "core/store.h"
 #include "dialogs/dialog1.h"
@@ -104,23 +105,35 @@ void Widget::Search_Keypad()
         }
     }
 
+    // A keypad that cannot be opened is tried again every tick; its failure
+    // is logged only the first time after it was plugged in.
+    QSet<QByteArray> unopened;
     for (const hid_device_info *entry : candidates) {
-        qDebug("interface_number:%s", entry->path);
+        const QByteArray path(entry->path);
+        const bool known = Unopened_Paths.contains(path);
+        if (!known)
+            qCDebug(Quillbox_Log, "interface_number:%s", entry->path);
         Hid_Dev_Handle = hid_open_path(entry->path);
         if (Hid_Dev_Handle) {
             VID = entry->vendor_id;
             PID = entry->product_id;
-            Opened_Path = entry->path;
+            Opened_Path = path;
             break;
         }
-        Log_Hid_Error(nullptr);
+        if (!known)
+            Log_Hid_Error(nullptr);
+        unopened.insert(path);
     }
     hid_free_enumeration(list);
+    Unopened_Paths = unopened;
 
     // A keypad that cannot be opened counts as none: nothing may be sent to
     // a null handle, and the next tick searches again.
     if (!Hid_Dev_Handle) {
-        Display_Dev_Disconnect();
+        if (candidates.empty())
+            Display_Dev_Disconnect();
+        else
+            Display_Access_Denied();
         KeyBoard_Connect_Sta = 0;
         return;
     }
@@ -189,7 +202,7 @@ void Widget::Show_Generation_Controls(bool newer)
 
 void Widget::First_Connect_Newer()
 {
-    qDebug("Cur_KeyBoard_KeyNum[2] == 1.0");
+    qCDebug(Quillbox_Log, "Cur_KeyBoard_KeyNum[2] == 1.0");
     Mouse_Page();
     Procreate_Page();
     Read_CurKeyBoard_Data();
@@ -198,7 +211,7 @@ void Widget::First_Connect_Newer()
 
 void Widget::First_Connect_Older()
 {
-    qDebug("Cur_KeyBoard_KeyNum[2] == ooooooold");
+    qCDebug(Quillbox_Log, "Cur_KeyBoard_KeyNum[2] == ooooooold");
     Read_CurKeyBoard_Data();
     Clear_All_Key_Bkcolor();
     ui->tabWidget->setTabText(4, Lang_Mode == 1 ? QCoreApplication::translate("Widget", "Mouse")
@@ -215,7 +228,7 @@ void Widget::First_Connect_Older()
             QWidget *page = ui->tabWidget->widget(i);
             ui->tabWidget->removeTab(i);
             delete page;
-            qDebug("Procreate tab removed.");
+            qCDebug(Quillbox_Log, "Procreate tab removed.");
             break;
         }
     }

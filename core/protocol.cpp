@@ -2,6 +2,7 @@
 // reads, Save, View and the upgrade request. All of them block the GUI
 // thread until their last report is out and their last reply is in.
 #include "core/widget.h"
+#include "core/logging.h"
 #include "core/platform.h"
 #include "core/reports.h"
 #include "core/store.h"
@@ -24,7 +25,7 @@ void Widget::Log_Hid_Error(hid_device *dev)
 {
     const wchar_t *text = hid_error(dev);
     const QString err = text ? QString::fromWCharArray(text) : QString();
-    qDebug("err_string = %s\n", qUtf8Printable(err));
+    qCDebug(Quillbox_Log, "err_string = %s\n", qUtf8Printable(err));
 }
 
 int Widget::Send_Report(const uchar *report)
@@ -54,7 +55,7 @@ int Widget::Read_Reply(uchar *reply)
     if (result < 0)
         Log_Hid_Error(Hid_Dev_Handle);
     else if (result == 0)
-        qDebug("hid_read_timeout = %s\n", "timeout");
+        qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "timeout");
     hid_set_nonblocking(Hid_Dev_Handle, 0);
     return result;
 }
@@ -74,18 +75,18 @@ void Widget::Read_KeyBoard_KeyNum()
     // A reply too short to hold the model is no model: nothing changes, as
     // after a failed read.
     if (result > 0 && result < MODEL_REPLY_LENGTH) {
-        qDebug("hid_read_timeout = %s\n", "short reply");
+        qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "short reply");
         return;
     }
     if (result == 0) {
-        qDebug("hid_read_timeout = %s\n", "timeout");
+        qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "timeout");
         Model_Dialog->show();
         ui->Read_Configuration->setEnabled(false);
         Model_Query_Unanswered = true;
         return;
     }
-    qDebug("hid_read_timeout = %s\n", "read ok");
-    qDebug("hid_read_timeout = %d %d\n", reply[2], reply[3]);
+    qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "read ok");
+    qCDebug(Quillbox_Log, "hid_read_timeout = %d %d\n", reply[2], reply[3]);
     for (int i = 0; i < 3; ++i) {
         KeyBoard_KeyNum[i] = reply[2 + i];
         Cur_KeyBoard_KeyNum[i] = reply[2 + i];
@@ -128,10 +129,10 @@ void Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum)
             Record_Address(record, uchar(key), uchar(layer - 1));
             if (newer) {
                 for (int i = 0; i <= 58; ++i)
-                    qDebug("PHY2_KEY_Value====[%d]:%02x", i, record[i]);
+                    qCDebug(Quillbox_Log, "PHY2_KEY_Value====[%d]:%02x", i, record[i]);
             } else {
                 for (int i = 0; i <= 48; ++i)
-                    qDebug("PHY_KEY_Value[%d]:%02x", i, record[i]);
+                    qCDebug(Quillbox_Log, "PHY_KEY_Value[%d]:%02x", i, record[i]);
             }
         }
     }
@@ -211,7 +212,7 @@ void Widget::HID_write()
                 continue;
             const Report report = Key_Write_Report(Key_Record_At(table, layer, r), newer);
             if (Send_Report(report.data()) >= 0) {
-                qDebug("Witer OKOK Key Num = %d", r);
+                qCDebug(Quillbox_Log, "Witer OKOK Key Num = %d", r);
                 written.push_back(index);
             } else {
                 allWritesOk = false;
@@ -230,7 +231,7 @@ void Widget::HID_write()
                     // Its other keys would get colours this keypad never had:
                     // the user's change waits until the layer has been read.
                     if (Led_Layer_Changed(i)) {
-                        qDebug("LED layer %d not read from the keypad: not sent", i);
+                        qCDebug(Quillbox_Log, "LED layer %d not read from the keypad: not sent", i);
                         allWritesOk = false;
                         RgbLED_Change_Flag = 1;
                     }
@@ -251,7 +252,7 @@ void Widget::HID_write()
 
     if (allWritesOk) {
         Display_Opt_Inf();
-        qDebug("download ok....\n");
+        qCDebug(Quillbox_Log, "download ok....\n");
     } else {
         Log_Hid_Error(Hid_Dev_Handle);
         Display_Failure();
@@ -282,5 +283,5 @@ void Widget::KB_UpData_SoftWare()
         return;
     const Report request = Upgrade_Report();
     if (Send_Report(request.data()) >= 0)
-        qDebug("Witer OKOK Key Num = ");
+        qCDebug(Quillbox_Log, "Witer OKOK Key Num = ");
 }

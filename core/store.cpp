@@ -1,4 +1,5 @@
 #include "store.h"
+#include "core/logging.h"
 #include "widget.h"
 
 #include <cstring>
@@ -50,7 +51,7 @@ void Init_All_PHY_KEY_Value()
 void Widget::Flag_KeyVale_Modify(uchar layer, uchar key)
 {
     KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] = 1;
-    qDebug("Modify key value Flag: Layer=%d  Key=%d \n", layer, key);
+    qCDebug(Quillbox_Log, "Modify key value Flag: Layer=%d  Key=%d \n", layer, key);
 }
 
 void Widget::Clean_Modify_KeyVale_flag()

@@ -1,4 +1,5 @@
 #include "widget.h"
+#include "core/logging.h"
 
 #include "dialogs/customtabstyle.h"
 #include "dialogs/dialog1.h"
@@ -201,8 +202,8 @@ void Widget::GetAllBasicKey(int index)
     ui->tabWidget->setCurrentIndex(index);
     Editor_Buttons = ui->tabWidget->findChildren<QPushButton *>();
     for (QPushButton *button : qAsConst(Editor_Buttons)) {
-        qDebug().noquote().nospace() << "all ley is " << button->text();
+        qCDebug(Quillbox_Log).noquote().nospace() << "all ley is " << button->text();
         button->installEventFilter(this);
     }
-    qDebug().nospace() << "the  count is " << Editor_Buttons.size();
+    qCDebug(Quillbox_Log).nospace() << "the  count is " << Editor_Buttons.size();
 }

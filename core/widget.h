@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QPushButton>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -62,6 +63,7 @@ public:
     void Display_Opt_Inf();
     void Display_Dev_Connect();
     void Display_Dev_Disconnect();
+    void Display_Access_Denied(); // a keypad is plugged in that cannot be opened
 
     // editor/writers.cpp (true when the entry went into the record; a full
     // record is left as it was)
@@ -166,6 +168,7 @@ protected:
     void First_Connect_Older();
     void Empty_Keypad_Records();
     QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle
+    QSet<QByteArray> Unopened_Paths; // failed to open and still plugged in: logged once
     void Model_Check();
     void Show_Named_Widgets(const char *pattern, int first, int last, bool visible);
     void Show_Generation_Controls(bool newer);

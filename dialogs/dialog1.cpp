@@ -1,4 +1,5 @@
 #include "dialogs/dialog1.h"
+#include "core/logging.h"
 
 #include "core/store.h"
 #include "layouts/picture.h"
@@ -80,7 +81,7 @@ void Dialog1::on_changeButtonGroup(int id)
         Cur_KeyBoard_KeyNum[0] = model->keys;
         Cur_KeyBoard_KeyNum[1] = model->knobs;
     }
-    qDebug("Select_PHY_Key value is  %d ", id);
+    qCDebug(Quillbox_Log, "Select_PHY_Key value is  %d ", id);
 }
 
 void Dialog1::Set_Dsp_Kb_Size()

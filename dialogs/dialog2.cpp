@@ -1,4 +1,5 @@
 #include "dialogs/dialog2.h"
+#include "core/logging.h"
 
 #include "core/store.h"
 #include "core/widget.h"
@@ -87,7 +88,7 @@ QPushButton *Dialog2::Key_Button(int n) const
 
 void Dialog2::receiveData(uchar CMD, QString Txt)
 {
-    qDebug() << "receiveData the value is " << int(CMD) << " " << Txt;
+    qCDebug(Quillbox_Log) << "receiveData the value is " << int(CMD) << " " << Txt;
 }
 
 void Dialog2::Time_Task()
@@ -102,7 +103,7 @@ void Dialog2::on_changeButtonGroup(int)
     if (!checked)
         return;
     const QString name = checked->objectName();
-    qDebug().noquote() << tr("被选中按钮的objectName==%1").arg(name);
+    qCDebug(Quillbox_Log).noquote() << tr("被选中按钮的objectName==%1").arg(name);
 
     const int n = Legacy_Key_Number(name);
     const uchar layer = Select_PHY_Key_Layer;
@@ -118,7 +119,7 @@ void Dialog2::Set_SeleKeyValue()
 {
     const int n = Select_PHY_Key;
     if (n == 1)
-        qDebug() << "Select_PHY_Key the value is " << n;
+        qCDebug(Quillbox_Log) << "Select_PHY_Key the value is " << n;
     QPushButton *button = Key_Button(n);
     if (!button)
         return;

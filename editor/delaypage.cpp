@@ -2,6 +2,7 @@
 // boxes beside labels naming each entry's key), one delay per key on older
 // keypads (a slider and a spin box that mirror each other).
 #include "core/store.h"
+#include "core/logging.h"
 #include "core/widget.h"
 #include "editor/pages.h"
 #include "editor/records.h"
@@ -31,7 +32,7 @@ void Widget::Delay_Page_Init()
         // not leave the previous window's pointer behind.
         delay_spinBoxes[n - 1] = box;
         if (!box) {
-            qWarning() << "Could not find" << name;
+            qCWarning(Quillbox_Log) << "Could not find" << name;
             continue;
         }
         Delay_Box_Value[n - 1] = box->value();
@@ -49,7 +50,7 @@ void Widget::Store_Entry_Delay(int k, int value)
     // it was never selected since a read filled it.
     Record_Address_Active(Select_PHY_Key_Layer, Select_PHY_Key);
     Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
-    qDebug() << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
+    qCDebug(Quillbox_Log) << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
 }
 
 void Widget::onSpinBoxValueChanged(int value)
@@ -158,5 +159,5 @@ void Widget::Key_Delay_Page_Opt()
     Record_Address_Active(Select_PHY_Key_Layer, Select_PHY_Key);
     Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
     for (int i = 0; i < 50; ++i)
-        qDebug("Key_array %d %x", i, rec[i]);
+        qCDebug(Quillbox_Log, "Key_array %d %x", i, rec[i]);
 }

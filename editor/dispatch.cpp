@@ -1,6 +1,7 @@
 // Page buttons carry no codes: a mouse release on one acts through its text,
 // looked up among the key table's captions.
 #include "core/widget.h"
+#include "core/logging.h"
 #include "core/store.h"
 #include "ui_widget.h"
 
@@ -34,7 +35,7 @@ bool Widget::eventFilter(QObject *watched, QEvent *event)
 
 void Widget::Dispatch_Page_Button(const QString &text)
 {
-    qDebug().noquote().nospace() << "select the value is " << text;
+    qCDebug(Quillbox_Log).noquote().nospace() << "select the value is " << text;
 
     const auto found = BasicKey_Index_Map.constFind(text);
     if (found != BasicKey_Index_Map.constEnd()) {
@@ -49,14 +50,14 @@ void Widget::Dispatch_Page_Button(const QString &text)
                 on_CleanButton_clicked();
             if (Write_Key_Action(index))
                 Set_SeleKeyValue(text);
-            qDebug().noquote().nospace() << "select the value is " << index << " " << text;
+            qCDebug(Quillbox_Log).noquote().nospace() << "select the value is " << index << " " << text;
         }
         if (!Is_New_Generation() && ledIndex) {
             SetRgb_Led_Key(index);
-            qDebug().noquote().nospace() << "select the value is " << index << " " << text;
+            qCDebug(Quillbox_Log).noquote().nospace() << "select the value is " << index << " " << text;
         }
     }
-    qDebug("KEY Touch");
+    qCDebug(Quillbox_Log, "KEY Touch");
 }
 
 bool Widget::Write_Key_Action(int index)
@@ -72,7 +73,7 @@ bool Widget::Write_Key_Action(int index)
 
 void Widget::Set_SeleKeyValue(QString label)
 {
-    qDebug().nospace() << "Select_PHY_Key the value is " << int(Select_PHY_Key);
+    qCDebug(Quillbox_Log).nospace() << "Select_PHY_Key the value is " << int(Select_PHY_Key);
 
     // There is no slot 0: without a selected key there is no caption to grow.
     QAbstractButton *slot = KeyButton_Group->button(Select_PHY_Key);

@@ -1,6 +1,7 @@
 // The Procreate page of newer keypads: 31 shortcuts of the drawing
 // application, built at run time as the last tab.
 #include "core/store.h"
+#include "core/logging.h"
 #include "core/widget.h"
 #include "editor/pages.h"
 #include "editor/records.h"
@@ -36,7 +37,7 @@ void Widget::Procreate_Page()
             const QVariant value = button->property("data-value");
             const int key = Select_PHY_Key;
             if (key == 0) {
-                qWarning() << "Invalid Select_PHY_Key:" << key;
+                qCWarning(Quillbox_Log) << "Invalid Select_PHY_Key:" << key;
                 return;
             }
             const uchar layer = Select_PHY_Key_Layer;
@@ -52,15 +53,17 @@ void Widget::Procreate_Page()
                 static const char *const written[3] = {"PHY2_KEY_Value updated (single value):",
                                                        "PHY2_KEY_Value updated (two values):",
                                                        "PHY2_KEY_Value updated (three values):"};
-                QDebug line = qDebug();
-                const int count = Record_Entry_Count(rec, true);
-                line << written[count - 1];
-                for (int i = 0; i < count; ++i)
-                    line << QString::number(rec[New_Code_Byte(i)], 16);
+                if (Quillbox_Log().isDebugEnabled()) {
+                    QDebug line = QMessageLogger(__FILE__, __LINE__, Q_FUNC_INFO).debug(Quillbox_Log());
+                    const int count = Record_Entry_Count(rec, true);
+                    line << written[count - 1];
+                    for (int i = 0; i < count; ++i)
+                        line << QString::number(rec[New_Code_Byte(i)], 16);
+                }
             }
             QPushButton *keyButton = key <= 25 ? Key_Slot_Button(key) : nullptr;
             if (!keyButton) {
-                qWarning() << "Invalid Select_PHY_Key:" << key;
+                qCWarning(Quillbox_Log) << "Invalid Select_PHY_Key:" << key;
                 return;
             }
             keyButton->setText(button->text());

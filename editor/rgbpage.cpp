@@ -2,6 +2,7 @@
 // (kept in the LED state and sent in LED reports), one colour and mode per
 // layer in the layer's LED record on older keypads.
 #include "core/store.h"
+#include "core/logging.h"
 #include "core/widget.h"
 #include "editor/pages.h"
 #include "ui_widget.h"
@@ -17,12 +18,12 @@ void Widget::Set_Rgb_KeyColor()
         if (QPushButton *swatch = findChild<QPushButton *>(name))
             swatches.append(swatch);
         else
-            qWarning() << "Button not found:" << name;
+            qCWarning(Quillbox_Log) << "Button not found:" << name;
     }
 
     for (QPushButton *swatch : qAsConst(swatches)) {
         auto LED_Color_Clicked = [this, swatch]() {
-            qDebug() << "Button clicked-----:" << swatch->text();
+            qCDebug(Quillbox_Log) << "Button clicked-----:" << swatch->text();
             // The swatch's colour is the one its style sheet gives it; the
             // palette carries it only once the style sheet has been applied.
             QColor color = Swatch_Color(swatch->styleSheet());
@@ -33,7 +34,7 @@ void Widget::Set_Rgb_KeyColor()
             const int key = Select_PHY_Key;
             QPushButton *keyButton = key >= 1 && key <= 16 ? Key_Slot_Button(key) : nullptr;
             if (!keyButton) {
-                qWarning() << "Invalid Select_PHY_Key:" << key;
+                qCWarning(Quillbox_Log) << "Invalid Select_PHY_Key:" << key;
                 return;
             }
             keyButton->setStyleSheet(Led_Tint_Style(color));
@@ -44,7 +45,7 @@ void Widget::Set_Rgb_KeyColor()
             rgb[2] = uchar(color.blue());
             RgbLED_Change_Flag = 1;
             Led_Note_Colour(layer, key);
-            qDebug() << "KeyBoard_KeyLed updated:" << "R:" << int(rgb[0]) << "G:" << int(rgb[1]) << "B:" << int(rgb[2]);
+            qCDebug(Quillbox_Log) << "KeyBoard_KeyLed updated:" << "R:" << int(rgb[0]) << "G:" << int(rgb[1]) << "B:" << int(rgb[2]);
         };
         connect(swatch, &QPushButton::clicked, this, LED_Color_Clicked);
     }
@@ -59,7 +60,7 @@ void Widget::Set_Rgb_KeyColor()
             Show_Led_Mode(n);
             RgbLED_Change_Flag = 1;
             Led_Note_Mode(layer);
-            qDebug() << "Selected mode:" << int(RGB_LED_Md[layer]);
+            qCDebug(Quillbox_Log) << "Selected mode:" << int(RGB_LED_Md[layer]);
         };
         connect(modeButton, &QPushButton::clicked, modeButton, LED_Mode_Clicked, Qt::DirectConnection);
     }
@@ -85,7 +86,7 @@ void Widget::SetRgb_Led_Key(int index)
     led[1] = 0xB0;
     led[2] = uchar(layer + 1);
     led[3] = Select_PHY_Key_Mode;
-    qDebug("SetRgb_Led_Key(int index) %d", index);
+    qCDebug(Quillbox_Log, "SetRgb_Led_Key(int index) %d", index);
 
     const uchar code = BasicKey_Code[index];
     led[11] = Merge_Led_Byte(led[11], code);

@@ -1,5 +1,6 @@
 // Selecting a key slot and framing it.
 #include "core/widget.h"
+#include "core/logging.h"
 #include "core/store.h"
 #include "editor/records.h"
 #include "layouts/layoutmath.h"
@@ -23,10 +24,10 @@ void Widget::on_changeButtonGroup(int id)
     QAbstractButton *clicked = KeyButton_Group->checkedButton();
     if (!clicked)
         clicked = KeyButton_Group->button(id);
-    qDebug().noquote() << tr("被选中按钮的objectName==%1").arg(clicked ? clicked->objectName() : QString());
+    qCDebug(Quillbox_Log).noquote() << tr("被选中按钮的objectName==%1").arg(clicked ? clicked->objectName() : QString());
 
     ui->pushButton_SeleKey->setText(Lang_Mode != 0 ? KeyName_EN[id - 1] : KeyName_CN[id - 1]);
-    qDebug("Select_PHY_Key value is  %d ", id);
+    qCDebug(Quillbox_Log, "Select_PHY_Key value is  %d ", id);
     Select_PHY_Key = uchar(id);
 
     Record_Address(Key_Record_At(Active_Key_Table(), Select_PHY_Key_Layer, id), uchar(id), Select_PHY_Key_Layer);

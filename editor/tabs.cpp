@@ -1,6 +1,7 @@
 // The open editor page decides the action type; the mouse page follows the
 // keypad; the language switch.
 #include "core/widget.h"
+#include "core/logging.h"
 #include "core/store.h"
 #include "editor/pages.h"
 #include "ui_widget.h"
@@ -19,7 +20,7 @@ static uchar Page_Action_Type(int index, uchar current)
 
 void Widget::on_tabWidget_currentChanged(int index)
 {
-    qDebug("ui->tabWidget->setCurrentIndex = %d\n", index);
+    qCDebug(Quillbox_Log, "ui->tabWidget->setCurrentIndex = %d\n", index);
 
     // Leaving a newer keypad's RGB page: LED colours off the slots, frame back.
     if (index != 3 && Is_New_Generation() && Select_PHY_Key_Mode == 8) {
@@ -44,7 +45,7 @@ void Widget::on_tabWidget_currentChanged(int index)
             Load_Delay_SpinBoxes();
     }
 
-    qDebug("Select_PHY_Key_Mode = %d\n", Select_PHY_Key_Mode);
+    qCDebug(Quillbox_Log, "Select_PHY_Key_Mode = %d\n", Select_PHY_Key_Mode);
 }
 
 void Widget::Prepare_Rgb_Page()

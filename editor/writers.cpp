@@ -1,4 +1,5 @@
 #include "core/keytable.h"
+#include "core/logging.h"
 #include "core/store.h"
 #include "core/widget.h"
 #include "editor/records.h"
@@ -14,7 +15,7 @@ static uchar *Selected_Record()
 
 static bool Refuse_Full_Record()
 {
-    qDebug("Key record full: Layer=%d  Key=%d", Select_PHY_Key_Layer, Select_PHY_Key);
+    qCDebug(Quillbox_Log, "Key record full: Layer=%d  Key=%d", Select_PHY_Key_Layer, Select_PHY_Key);
     return false;
 }
 
@@ -27,7 +28,7 @@ static bool Finish_Record_Write(Widget *w, uchar *rec, int dumpBytes)
     rec[3] = Select_PHY_Key_Mode;
     w->Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
     for (int i = 0; i < dumpBytes; ++i)
-        qDebug("Key_array %d %x", i, rec[i]);
+        qCDebug(Quillbox_Log, "Key_array %d %x", i, rec[i]);
     return true;
 }
 
@@ -84,6 +85,6 @@ bool Widget::SetMousePage(int index)
     const uchar action = BasicKey_Code[i];
     Record_Set_Mouse(rec, Is_New_Generation(), action);
     if (action == 0x6C)
-        qDebug("0x6c 0x6c 0x6c");
+        qCDebug(Quillbox_Log, "0x6c 0x6c 0x6c");
     return Finish_Record_Write(this, rec, 50);
 }

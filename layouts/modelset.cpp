@@ -1,4 +1,5 @@
 #include "layouts/modelset.h"
+#include "core/logging.h"
 
 #include "core/platform.h"
 #include "core/reports.h"
@@ -58,7 +59,7 @@ void Widget::Set_Keyboard_Ver()
 
 void Widget::Set_Keyboard_Ver_SLOT(int id)
 {
-    qDebug("en key is = %d", id);
+    qCDebug(Quillbox_Log, "en key is = %d", id);
     const Model_Set_Entry *model = Model_Set_Entry_Of(id);
     if (!model)
         return;
@@ -68,7 +69,7 @@ void Widget::Set_Keyboard_Ver_SLOT(int id)
     if (Send_Report(request.data()) < 0)
         return;
 
-    qDebug("1234567");
+    qCDebug(Quillbox_Log, "1234567");
     Blocking_Wait_Ms(Model_Set_Wait_Ms);
     // Record 0 is the LED record of the older generation only: on a newer
     // keypad it is an ordinary record the user did not edit, so it is

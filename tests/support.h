@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QTest>
 #include <QtGlobal>
@@ -137,8 +138,15 @@ inline std::vector<fakehid::Read> awaitedReads()
     return awaited;
 }
 
-// Collects the debug log while it lives and keeps it off the console (the
-// layer reads log a line per record byte).
+// Switches the program's log on while it lives (it is off by default).
+struct ProgramLogOn
+{
+    ProgramLogOn() { QLoggingCategory::setFilterRules(QStringLiteral("quillbox=true")); }
+    ~ProgramLogOn() { QLoggingCategory::setFilterRules(QString()); }
+};
+
+// Collects the program's log while it lives and keeps it off the console
+// (the layer reads log a line per record byte).
 class LogCapture
 {
 public:
@@ -151,6 +159,13 @@ public:
     {
         qInstallMessageHandler(previous);
         slot() = nullptr;
+    }
+    int count(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : lines)
+            n += line.contains(part) ? 1 : 0;
+        return n;
     }
     QStringList lines;
 
@@ -165,6 +180,7 @@ private:
         if (slot())
             slot()->lines << msg;
     }
+    ProgramLogOn on;
     QtMessageHandler previous;
 };
 

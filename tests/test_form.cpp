@@ -1,5 +1,6 @@
 // The main window's generated form, built on a plain widget: object tree, member
 // order, texts, sheets, fonts, stacking, layouts and the English translation.
+#include "core/logging.h"
 #include "ui_widget.h"
 
 #include <QApplication>
@@ -329,11 +330,7 @@ private slots:
     void initTestCase()
     {
         // The key-cap sheets carry a declaration the style engine does not know; it says so on every polish.
-        static QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &ctx, const QString &msg) {
-                if (!msg.startsWith(QLatin1String("Unknown property PointSize")))
-                    previous(type, ctx, msg);
-            });
+        Install_Message_Filter();
         ui.setupUi(&root);
         expected = expectedMembers();
         QCOMPARE(expected.size(), 446);

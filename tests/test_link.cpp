@@ -1,5 +1,6 @@
 // The device link end to end: the real window against the emulated keypad,
 // asserting the reports on the wire, the store and the banner.
+#include "core/logging.h"
 #include "core/reports.h"
 #include "dialogs/dialog1.h"
 #include "editor/pages.h"
@@ -561,6 +562,11 @@ private slots:
         QTest::newRow("disconnect cn") << 0 << "disconnect" << "——请用数据线连接设备——" << disconnect;
         QTest::newRow("saved en") << 1 << "saved" << "Saved successfully" << saved;
         QTest::newRow("saved cn") << 0 << "saved" << "保存成功" << saved;
+        QTest::newRow("access denied en") << 1 << "denied"
+                                          << "Keypad access denied: install the udev rule (see README), then plug the keypad in again"
+                                          << disconnect;
+        QTest::newRow("access denied cn") << 0 << "denied" << "无权访问设备：请安装 udev 规则（见 README），然后重新插入设备"
+                                          << disconnect;
     }
     void bannerTexts()
     {
@@ -574,6 +580,8 @@ private slots:
             w->Display_Dev_Connect();
         else if (method == "disconnect")
             w->Display_Dev_Disconnect();
+        else if (method == "denied")
+            w->Display_Access_Denied();
         else
             w->Display_Opt_Inf();
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), text);
@@ -768,22 +776,47 @@ private slots:
         }
     }
 
-    // A keypad that cannot be opened is treated like none found.
+    // A keypad that cannot be opened is tried again every tick, is named as
+    // such in the banner, and its failure is logged once per plugging in.
     void failedOpenSearchesAgain()
     {
+        const QString denied = QStringLiteral("Keypad access denied: install the udev rule (see README), then plug the keypad in again");
         auto w = support::makeWindow();
         fakehid::Keypad &kp = fakehid::plug();
         kp.openFails = true;
+        fakehid::setErrorText(L"Permission denied");
         support::tick(*w, 3);
         QCOMPARE(fakehid::calls().openFailures, 3);
         QVERIFY(hid_info == nullptr);
         QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
         QVERIFY(fakehid::writes().empty());
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), denied);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
+        auto openLog = [this] {
+            QStringList lines;
+            for (const QString &line : log->lines)
+                if (line.startsWith("interface_number:") || line.startsWith("err_string"))
+                    lines << line;
+            return lines;
+        };
+        const QStringList once = {QStringLiteral("interface_number:") + QString::fromStdString(kp.pathOf(0)),
+                                  QStringLiteral("err_string = Permission denied\n")};
+        QCOMPARE(openLog(), once);
 
+        // Unplugged: the usual text; plugged in again: named and logged again.
+        kp.unplug();
+        support::tick(*w);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        kp.replug();
+        support::tick(*w, 2);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), denied);
+        QCOMPARE(openLog(), once + once);
+
+        // Opened: the usual connect text.
         kp.openFails = false;
         support::tick(*w, 2);
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
     }
 
     void modelReplyLaysOut()
@@ -852,6 +885,48 @@ private slots:
         fakehid::clearWrites();
         w->ui->download->click();
         QVERIFY(fakehid::writes().empty());
+    }
+
+    // A default run is quiet: start with no keypad, a connection, a View and
+    // a Save write nothing, the form's own style-sheet complaints included.
+    // With the program's log on, the same run writes its debug lines.
+    void quietByDefault_data()
+    {
+        QTest::addColumn<bool>("logOn");
+        QTest::newRow("default") << false;
+        QTest::newRow("log on") << true;
+    }
+    void quietByDefault()
+    {
+        QFETCH(bool, logOn);
+        delete log; // the fixture's capture switches the log on
+        log = nullptr;
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+        Install_Message_Filter();
+        std::unique_ptr<support::ProgramLogOn> on;
+        if (logOn)
+            on.reset(new support::ProgramLogOn);
+        {
+            auto w = support::makeWindow();
+            support::tick(*w, 3);
+            support::connect(*w, 12, 2, 10);
+            w->ui->Read_Configuration->click();
+            editRecord(*w, 0, 3, 0x20);
+            w->ui->download->click();
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+        }
+        qInstallMessageHandler(before);
+        if (!logOn) {
+            QCOMPARE(messages, QStringList());
+            return;
+        }
+        for (const char *line : {"all num is 224", "Cur_KeyBoard_KeyNum[2] == 1.0", "Witer OKOK Key Num = 3", "download ok....\n"})
+            QVERIFY2(messages.contains(QLatin1String(line)), line);
+        for (const QString &m : messages)
+            QVERIFY2(!Is_Form_Warning(m), qPrintable(m));
     }
 
     // The whole wchar_t error text reaches the log.

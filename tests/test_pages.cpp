@@ -15,39 +15,7 @@
 
 namespace {
 
-// Collects the window's log lines (and keeps the test output readable).
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    int count(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &line : lines)
-            n += line.contains(part) ? 1 : 0;
-        return n;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (current)
-            current->lines.append(message);
-    }
-    static LogCapture *current;
-    QtMessageHandler previous;
-};
-LogCapture *LogCapture::current = nullptr;
+using support::LogCapture;
 
 uchar *Rec2(int layer, int key) { return Key_Record_At(PHY2_KEY_Value, layer, key); }
 uchar *Rec1(int layer, int key) { return Key_Record_At(PHY_KEY_Value, layer, key); }

@@ -2,6 +2,7 @@
 #include "core/store.h"
 #include "core/widget.h"
 #include "dialogs/dialog1.h"
+#include "support.h"
 #include "ui_widget.h"
 
 #include <QApplication>
@@ -114,6 +115,7 @@ private slots:
     void editorButtonsAreFiltered()
     {
         // The log names each filtered button by its bare text, then the count.
+        support::ProgramLogOn logOn;
         QTest::ignoreMessage(QtDebugMsg, "all ley is ESC");
         QTest::ignoreMessage(QtDebugMsg, "all ley is Page\nUp");
         QTest::ignoreMessage(QtDebugMsg, "the  count is 272");
