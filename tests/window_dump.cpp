@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -186,6 +187,7 @@ protected:
 void Install()
 {
     qInstallMessageHandler(Capture);
+    QLoggingCategory::setFilterRules(QStringLiteral("quillbox.debug=true"));
     qApp->installEventFilter(new First_Paint);
 }
 
