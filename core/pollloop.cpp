@@ -57,6 +57,8 @@ void Widget::timeoutSlot()
     hid_free_enumeration(list);
     if (present) {
         Display_Dev_Connect();
+        // The first connection's replies, LED read included, share one bound.
+        Transfer_Bound bound(*this);
         const bool firstConnect = KeyBoard_Connect_Sta == 0;
         if (firstConnect)
             First_Connect();
@@ -130,6 +132,11 @@ void Widget::Search_Keypad()
 void Widget::First_Connect()
 {
     Led_Layers_Forget(); // LED settings in memory are not this keypad's
+    // Nor are the older keypads' LED settings, kept in record 0 of each
+    // layer, which no read fills: what this keypad is sent must depend only
+    // on what the user does from now on.
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
     Read_KeyBoard_KeyNum();
     // What is not read from this keypad must not stay from the last one.
     Empty_Keypad_Records();
