@@ -72,6 +72,7 @@ void Widget::timeoutSlot()
         hid_close(Hid_Dev_Handle);
         Hid_Dev_Handle = nullptr;
         Opened_Path.clear();
+        Late_Replies_Until = QDeadlineTimer(); // the next keypad owes nothing
         hid_exit();
         KeyBoard_Connect_Sta = 0;
         ui->KB_6ADD2_QR_CODE->hide();
