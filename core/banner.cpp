@@ -37,7 +37,7 @@ void Widget::Display_Access_Denied()
 {
     if (Dev_Sta_Ds_Flag == 1)
         return;
-    Set_Banner(Lang_Mode == 1 ? QStringLiteral("Keypad access denied: install the udev rule (see README), then plug the keypad in again")
+    Set_Banner(Lang_Mode == 1 ? QStringLiteral("Keypad access denied: install the udev rule (README), then plug it in again")
                               : QStringLiteral("无权访问设备：请安装 udev 规则（见 README），然后重新插入设备"),
                QStringLiteral("color: rgb(220, 0, 0);"));
 }

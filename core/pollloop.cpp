@@ -58,6 +58,8 @@ void Widget::timeoutSlot()
     hid_free_enumeration(list);
     if (present) {
         Display_Dev_Connect();
+        // The first connection's replies, LED read included, share one bound.
+        Transfer_Bound bound(*this);
         const bool firstConnect = KeyBoard_Connect_Sta == 0;
         if (firstConnect)
             First_Connect();
@@ -71,6 +73,7 @@ void Widget::timeoutSlot()
         hid_close(Hid_Dev_Handle);
         Hid_Dev_Handle = nullptr;
         Opened_Path.clear();
+        Late_Replies_Until = QDeadlineTimer(); // the next keypad owes nothing
         hid_exit();
         KeyBoard_Connect_Sta = 0;
         ui->KB_6ADD2_QR_CODE->hide();
@@ -143,6 +146,11 @@ void Widget::Search_Keypad()
 void Widget::First_Connect()
 {
     Led_Layers_Forget(); // LED settings in memory are not this keypad's
+    // Nor are the older keypads' LED settings, kept in record 0 of each
+    // layer, which no read fills: what this keypad is sent must depend only
+    // on what the user does from now on.
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
     Read_KeyBoard_KeyNum();
     // What is not read from this keypad must not stay from the last one.
     Empty_Keypad_Records();

@@ -36,25 +36,87 @@ int Widget::Send_Report(const uchar *report)
     return result;
 }
 
+Widget::Transfer_Bound::Transfer_Bound(Widget &w) : w(w), outer(!w.Transfer_Bounded)
+{
+    if (outer) {
+        w.Transfer_Deadline = QDeadlineTimer(TRANSFER_WAIT_MS, Qt::PreciseTimer);
+        w.Transfer_Bounded = true;
+    }
+}
+
+Widget::Transfer_Bound::~Transfer_Bound()
+{
+    if (outer)
+        w.Transfer_Bounded = false;
+}
+
+// Replies the keypad still sends after a wait for them ran out: read off
+// until they can no longer be expected, within the operation's bound.
+void Widget::Absorb_Late_Replies()
+{
+    uchar late[REPLY_SIZE];
+    while (!Late_Replies_Until.hasExpired()) {
+        qint64 wait = Late_Replies_Until.remainingTime();
+        if (Transfer_Bounded)
+            wait = qMin(wait, Transfer_Deadline.remainingTime());
+        if (wait <= 0 || hid_read_timeout(Hid_Dev_Handle, late, REPLY_SIZE, int(wait)) <= 0)
+            break;
+        qCDebug(Quillbox_Log, "late reply read off");
+    }
+    Late_Replies_Until = QDeadlineTimer();
+}
+
 // A request that awaits replies. Replies still queued from an earlier
 // operation that stopped waiting for them would be taken for this request's
 // answers, so they are read off first.
 int Widget::Send_Request(const uchar *report)
 {
+    Absorb_Late_Replies();
     uchar stale[REPLY_SIZE];
     for (int i = 0; i < 256 && hid_read_timeout(Hid_Dev_Handle, stale, REPLY_SIZE, 0) > 0; ++i) {
     }
     return Send_Report(report);
 }
 
+// Waits up to boundMs, and no longer than the operation's bound, for one
+// whole reply and copies it to `reply`. Shorter reports are the keypad's own
+// (a key pressed or a knob turned while the window talks to it): they are
+// skipped and the wait goes on. Returns REPLY_SIZE, 0 when the wait ran out,
+// or the failed read's negative result.
+int Widget::Await_Reply(uchar *reply, int boundMs)
+{
+    QDeadlineTimer deadline(boundMs, Qt::PreciseTimer);
+    if (Transfer_Bounded && Transfer_Deadline < deadline)
+        deadline = Transfer_Deadline;
+    qint64 wait = Transfer_Bounded ? qMin<qint64>(boundMs, Transfer_Deadline.remainingTime()) : boundMs;
+    uchar report[REPLY_SIZE];
+    for (;;) {
+        const int result = hid_read_timeout(Hid_Dev_Handle, report, REPLY_SIZE, int(qMax<qint64>(wait, 0)));
+        if (result < 0) {
+            Log_Hid_Error(Hid_Dev_Handle);
+            return result;
+        }
+        if (result == REPLY_SIZE) {
+            memcpy(reply, report, REPLY_SIZE);
+            return result;
+        }
+        if (result > 0)
+            qCDebug(Quillbox_Log, "input report of %d bytes skipped", result);
+        if (result == 0 || deadline.hasExpired()) {
+            // The reply may still come: the next request reads it off first.
+            Late_Replies_Until = QDeadlineTimer(LATE_REPLY_WAIT_MS, Qt::PreciseTimer);
+            return 0;
+        }
+        wait = deadline.remainingTime();
+    }
+}
+
 // One reply other than the model reply. A reply that does not come in time
 // is treated like a failed read: logged, and the buffer left as it was.
 int Widget::Read_Reply(uchar *reply)
 {
-    const int result = hid_read_timeout(Hid_Dev_Handle, reply, REPLY_SIZE, REPLY_WAIT_MS);
-    if (result < 0)
-        Log_Hid_Error(Hid_Dev_Handle);
-    else if (result == 0)
+    const int result = Await_Reply(reply, REPLY_WAIT_MS);
+    if (result == 0)
         qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "timeout");
     hid_set_nonblocking(Hid_Dev_Handle, 0);
     return result;
@@ -62,22 +124,15 @@ int Widget::Read_Reply(uchar *reply)
 
 void Widget::Read_KeyBoard_KeyNum()
 {
+    Transfer_Bound bound(*this);
     const Report request = Model_Query_Report();
     if (Send_Request(request.data()) < 0)
         return;
 
     uchar reply[REPLY_SIZE] = {};
-    const int result = hid_read_timeout(Hid_Dev_Handle, reply, REPLY_SIZE, MODEL_REPLY_WAIT_MS);
-    if (result < 0) {
-        Log_Hid_Error(Hid_Dev_Handle);
+    const int result = Await_Reply(reply, MODEL_REPLY_WAIT_MS);
+    if (result < 0)
         return;
-    }
-    // A reply too short to hold the model is no model: nothing changes, as
-    // after a failed read.
-    if (result > 0 && result < MODEL_REPLY_LENGTH) {
-        qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "short reply");
-        return;
-    }
     if (result == 0) {
         qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "timeout");
         Model_Dialog->show();
@@ -102,9 +157,10 @@ void Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum)
     uchar *table = newer ? PHY2_KEY_Value : PHY_KEY_Value;
     const std::vector<int> order = Layer_Read_Order(keyNum, knobNum, newer);
     uchar reply[REPLY_SIZE];
+    Transfer_Bound bound(*this);
 
-    // A reply that fails, does not come in time or comes short is stored
-    // nowhere, and it ends the read: a keypad that has stopped answering would
+    // A reply that fails or does not come whole in time is stored nowhere,
+    // and it ends the read: a keypad that has stopped answering would
     // otherwise hold the window up once per missing reply, and a later reply
     // could no longer be told apart from an earlier one's.
     Layer_Read_Complete = true;
@@ -117,7 +173,7 @@ void Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum)
         }
         for (int key : order) {
             memset(reply, 0, sizeof reply);
-            if (Read_Reply(reply) < Layer_Reply_Length(newer)) {
+            if (Read_Reply(reply) != REPLY_SIZE) {
                 answering = false;
                 Layer_Read_Complete = false;
                 break;
@@ -154,12 +210,13 @@ void Widget::Read_RgbLed_DataDsp()
 {
     const uchar layer = Select_PHY_Key_Layer;
     if (KeyBoard_Connect_Sta == 1) {
+        Transfer_Bound bound(*this);
         const Report request = Led_Read_Report(layer);
         bool stored = false;
         if (Send_Request(request.data()) >= 0) {
             // A reply that does not come whole leaves the layer as it was.
             uchar reply[REPLY_SIZE] = {};
-            if (Read_Reply(reply) >= LED_REPLY_LENGTH) {
+            if (Read_Reply(reply) == REPLY_SIZE) {
                 Led_Store_Reply(layer, reply, RGB_LED_Md, KeyBoard_KeyLed);
                 stored = true;
             }

@@ -15,6 +15,14 @@ constexpr int MODEL_REPLY_WAIT_MS = 10;
 // Every other reply: long enough for a keypad busy with a layer, short
 // enough that a keypad that has stopped answering does not freeze the window.
 constexpr int REPLY_WAIT_MS = 1000;
+// All replies of one operation together (a first connection with its model
+// query and LED read, a View, an LED read): a keypad that answers each reply
+// just inside its own bound must not freeze the window for a minute.
+constexpr int TRANSFER_WAIT_MS = 2500;
+// After a wait that ran out, what the keypad still sends for it is read off
+// for this long before the next request, so that none of it can be taken
+// for that request's answer.
+constexpr int LATE_REPLY_WAIT_MS = 250;
 
 using Report = std::array<uchar, REPORT_SIZE>;
 
@@ -30,12 +38,6 @@ Report Set_Model_Report(uchar keys, uchar knobs, uchar variant); // 03 FC FC K N
 // Record numbers a layer read answers, in reply order: 1..n, then on older
 // keypads the three actions of each knob, 16..15+3m.
 std::vector<int> Layer_Read_Order(uchar keyNum, uchar knobNum, bool newer);
-
-// Reply bytes a read must return before its reply may be stored: up to the
-// last byte the store takes from it.
-constexpr int MODEL_REPLY_LENGTH = 5;
-constexpr int LED_REPLY_LENGTH = 51;
-constexpr int Layer_Reply_Length(bool newer) { return newer ? 61 : 51; }
 
 // Copies a layer-read reply into its record: reply [2..60] to record bytes
 // 1..59 (newer) or reply [2..50] to bytes 1..49 (older).

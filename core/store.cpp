@@ -33,17 +33,20 @@ QString Widget_Click_Key_Value;
 uchar KeyBoard_KeyLed[LAYER_COUNT * 48] = {DEFAULT_LAYER_COLORS, DEFAULT_LAYER_COLORS, DEFAULT_LAYER_COLORS};
 #undef DEFAULT_LAYER_COLORS
 
+void Record_Start_Value(uchar *rec)
+{
+    memset(rec, 0, 64); // byte 64 keeps its value
+    rec[0] = 0xFD;
+    rec[2] = 1;
+    rec[3] = 1;
+}
+
 void Init_All_PHY_KEY_Value()
 {
     for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value}) {
         for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-            for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
-                uchar *rec = Key_Record_At(table, layer, r);
-                memset(rec, 0, 64); // byte 64 keeps its value
-                rec[0] = 0xFD;
-                rec[2] = 1;
-                rec[3] = 1;
-            }
+            for (int r = 0; r < RECORDS_PER_LAYER; ++r)
+                Record_Start_Value(Key_Record_At(table, layer, r));
         }
     }
 }

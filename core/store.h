@@ -45,6 +45,8 @@ extern int PYKEY_LineSpacing;
 extern int PYKEY_columnSpacing;
 
 void Init_All_PHY_KEY_Value();
+// A record as the program starts with it: FD 00 01 01, zeros up to byte 63.
+void Record_Start_Value(uchar *rec);
 
 // Pointer to record `key` of `layer` in a table.
 inline uchar *Key_Record_At(uchar *table, int layer, int key)

@@ -4,6 +4,7 @@
 #include "dialogs/customtabstyle.h"
 #include "dialogs/dialog1.h"
 #include "store.h"
+#include "layouts/slotcolour.h"
 #include "ui_widget.h"
 
 #include <QAbstractSpinBox>
@@ -67,6 +68,9 @@ Widget::Widget(QWidget *parent)
 
     for (int n = 1; n <= 25; ++n)
         Key_Slot_Button(n)->setCheckable(true);
+    auto *slotColour = new Slot_Colour(this);
+    for (int n = 1; n <= 27; ++n)
+        slotColour->watch(Key_Slot_Button(n));
 
     KeyButton_Group = New_Key_Button_Group();
     for (int n = 1; n <= 25; ++n)

@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QPushButton>
@@ -157,7 +158,26 @@ protected:
     // core/protocol.cpp
     int Send_Report(const uchar *report);
     int Send_Request(const uchar *report);
+    int Await_Reply(uchar *reply, int boundMs);
     int Read_Reply(uchar *reply);
+    void Absorb_Late_Replies();
+    // Bounds every reply awaited while it lives by one deadline; a bound
+    // made while another lives shares the outer one's deadline.
+    class Transfer_Bound
+    {
+    public:
+        explicit Transfer_Bound(Widget &w);
+        ~Transfer_Bound();
+        Transfer_Bound(const Transfer_Bound &) = delete;
+        Transfer_Bound &operator=(const Transfer_Bound &) = delete;
+
+    private:
+        Widget &w;
+        bool outer;
+    };
+    bool Transfer_Bounded = false;
+    QDeadlineTimer Transfer_Deadline;
+    QDeadlineTimer Late_Replies_Until; // expired unless a wait ran out just now
     bool Layer_Read_Complete = true; // every reply of the last layer read was stored
     static void Log_Hid_Error(hid_device *dev);
     bool Model_Query_Unanswered = false; // the chooser was shown by this tick's query

@@ -53,7 +53,8 @@ void Apply_Keyboard_Layout(Ui_Widget *ui, const Kb_Layout_Result &r)
             Set_Style_Sheet_If_Changed(button, Round_Style(op.round_size));
         // A slot style with a background but no border of its own would let
         // the native style paint an opaque panel over the picture; a flat
-        // button paints none, so the slot stays see-through as it is meant.
+        // button paints none, so the slot stays see-through as it is meant;
+        // Slot_Colour paints the colour such a sheet gives it.
         button->setFlat(true);
         label->setGeometry(To_QRect(op.label));
         if (!op.label_style.isEmpty())

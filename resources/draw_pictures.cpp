@@ -23,21 +23,24 @@
 
 namespace {
 
-// One look for everything.
+// One look for everything. The window writes its captions in white over the
+// key caps, the knob and the turn arrows, anywhere their buttons reach: every
+// colour drawn there stays dark enough (luminance at most about 0.18) for
+// white text on it to keep a contrast of 4.5:1.
 const QColor Body_Fill(52, 52, 52);
 const QColor Body_Border(131, 131, 131);
-const QColor Cap_Skirt(150, 152, 156);
-const QColor Cap_Top_Hi(246, 246, 244);
-const QColor Cap_Top_Lo(214, 215, 217);
-const QColor Cap_Ink(58, 60, 66);
-const QColor Plate_Hi(92, 97, 106);
-const QColor Plate_Lo(70, 74, 82);
-const QColor Knob_Ring_Hi(120, 122, 128);
-const QColor Knob_Ring_Lo(44, 45, 48);
-const QColor Knob_Top_Hi(138, 142, 150);
-const QColor Knob_Top_Lo(72, 75, 82);
-const QColor Arrow_Ink(225, 228, 232);
-const QColor Accent(23, 117, 216);
+const QColor Cap_Skirt(88, 92, 100);
+const QColor Cap_Rim(104, 109, 119);
+const QColor Cap_Top_Hi(74, 78, 86);
+const QColor Cap_Top_Lo(54, 57, 64);
+const QColor Cap_Ink(108, 114, 126);        // the small number under a caption
+const QColor Cap_Model_Ink(222, 224, 228);  // the large number of a model picture
+const QColor Knob_Ring_Hi(100, 102, 108);
+const QColor Knob_Ring_Lo(40, 41, 44);
+const QColor Knob_Top_Hi(86, 90, 98);
+const QColor Knob_Top_Lo(50, 53, 60);
+const QColor Arrow_Ink(86, 116, 154);
+const QColor Accent(20, 104, 196);
 
 // Digits as strokes on a 4 x 6 grid, y downwards.
 QPainterPath Digit_Path(int d)
@@ -141,9 +144,9 @@ void Begin(QPainter &g, QImage &img)
     g.setRenderHint(QPainter::Antialiasing, true);
 }
 
-// A key cap seen from above: skirt, then a lighter dished top, then its
-// number: small in the corner where the window writes the key's caption over
-// the cap, large in the middle on the model pictures.
+// A key cap seen from above: skirt, then a dished top with a faint rim, then
+// its number: small in the corner where the window writes the key's caption
+// over the cap, large in the middle on the model pictures.
 void Draw_Cap(QPainter &g, const QRectF &r, int number, bool corner_number)
 {
     const double u = qMin(r.width(), r.height());
@@ -157,29 +160,18 @@ void Draw_Cap(QPainter &g, const QRectF &r, int number, bool corner_number)
     QLinearGradient grad(top.topLeft(), top.bottomLeft());
     grad.setColorAt(0, Cap_Top_Hi);
     grad.setColorAt(1, Cap_Top_Lo);
+    g.setPen(QPen(Cap_Rim, qMax(1.0, u * 0.012)));
     g.setBrush(grad);
     g.drawRoundedRect(top, u * 0.11, u * 0.11);
     g.restore();
     if (number <= 0)
         return;
     if (corner_number) {
-        // The window writes the key's caption in white across the middle of
-        // the cap: give it a dark legend plate to stand on.
-        const QRectF plate(top.left() + top.width() * 0.10, r.top() + r.height() * 0.36,
-                           top.width() * 0.80, r.height() * 0.30);
-        QLinearGradient shade(plate.topLeft(), plate.bottomLeft());
-        shade.setColorAt(0, Plate_Hi);
-        shade.setColorAt(1, Plate_Lo);
-        g.save();
-        g.setPen(QPen(QColor(255, 255, 255, 150), qMax(1.0, u * 0.008)));
-        g.setBrush(shade);
-        g.drawRoundedRect(plate, u * 0.05, u * 0.05);
-        g.restore();
-        const double h = u * 0.17;
+        const double h = u * 0.15;
         const double w = Number_Width(number, h);
         Draw_Number(g, number, top.topLeft() + QPointF(u * 0.08 + w / 2, u * 0.07 + h / 2), h, Cap_Ink);
     } else {
-        Draw_Number(g, number, top.center(), u * 0.34, Cap_Ink);
+        Draw_Number(g, number, top.center(), u * 0.34, Cap_Model_Ink);
     }
 }
 
@@ -221,8 +213,8 @@ void Draw_Turn_Arrow(QPainter &g, int w, int h, bool left, bool block)
         g.translate(w, 0);
         g.scale(-1, 1);
     }
-    // A flat arc in the upper half, so that the caption the window writes
-    // across the middle stays clear of it.
+    // A flat arc in the upper half, where a one-line caption across the
+    // middle stays clear of it; longer captions run over it in white.
     const QPointF c(w / 2.0, h * 0.95);
     const double r = h * 0.80;
     const double pen = h * 0.11;

@@ -1,7 +1,8 @@
 // A hostile keypad against the real window, seeded: replies of random length
-// and content, missing and extra replies, entry counts of 0 and 255, models
-// outside the layout table, unplugging and replugging at random moments, all
-// mixed with clicks, edits, View and Save. Run under the sanitizers, it must
+// and content, missing, extra and late replies, slow answers, short reports of
+// its own amid the replies, entry counts of 0 and 255, models outside the
+// layout table, unplugging and replugging at random moments, all mixed with
+// clicks, edits, View and Save. Run under the sanitizers, it must
 // end without a sanitizer report or a hang, send nothing to a closed handle,
 // and every record report must carry the header of the record it belongs to.
 //
@@ -81,6 +82,25 @@ public:
         shortened = from<double>({0, 0.02, 0.2});
         extra = from<double>({0, 0.02, 0.2});
         unplugMidReply = from<double>({0, 0, 0.002, 0.02});
+        late = from<double>({0, 0, 0.002, 0.01});
+        slowMs = from<int>({0, 0, 0, 1, 3});
+    }
+
+    // Real time: a few replies late, the others after slowMs.
+    int replyDelay() { return chance(late) ? from<int>({20, 60, 150}) : slowMs; }
+
+    // What the keypad sends when it is used: a keyboard or consumer report,
+    // or another short report.
+    std::vector<unsigned char> ownReport()
+    {
+        if (chance(0.4))
+            return fakehid::keyboardReport();
+        if (chance(0.6))
+            return fakehid::consumerReport();
+        std::vector<unsigned char> report(size_t(pick(1, 63)));
+        for (unsigned char &b : report)
+            b = byte();
+        return report;
     }
 
     void randomModel(fakehid::Keypad &kp)
@@ -104,7 +124,8 @@ public:
     }
 
     std::mt19937 rng;
-    double missing = 0, garbled = 0, counts = 0, shortened = 0, extra = 0, unplugMidReply = 0;
+    double missing = 0, garbled = 0, counts = 0, shortened = 0, extra = 0, unplugMidReply = 0, late = 0;
+    int slowMs = 0;
 };
 
 bool isSaveCommand(const std::vector<unsigned char> &b) { return b[1] == 0xFD && b[2] == 0xFE && b[3] == 0xFF; }
@@ -127,6 +148,7 @@ class TestHostile : public QObject
         h->randomRecords(kp);
         Hostile *hostile = h.get();
         kp.replyRule = [hostile](fakehid::Keypad &k, std::vector<unsigned char> r) { return hostile->tamper(k, std::move(r)); };
+        kp.replyDelayMs = [hostile](int) { return hostile->replyDelay(); };
         keypads.push_back(&kp);
         return kp;
     }
@@ -170,7 +192,7 @@ class TestHostile : public QObject
 
     void step(Widget &w)
     {
-        switch (h->pick(0, 19)) {
+        switch (h->pick(0, 20)) {
         case 0: case 1: case 2:
             support::tick(w, h->pick(1, 3));
             break;
@@ -250,6 +272,13 @@ class TestHostile : public QObject
             break;
         case 19:
             QMetaObject::invokeMethod(w.Model_Dialog, "on_changeButtonGroup", Q_ARG(int, h->pick(0, 7)));
+            break;
+        case 20:
+            // Keys pressed and knobs turned while the window talks to the keypad.
+            for (fakehid::Keypad *kp : keypads) {
+                for (int n = h->pick(0, 3); n > 0; --n)
+                    kp->sendOwnReport(h->ownReport(), kp->repliesSent + h->pick(0, 80));
+            }
             break;
         }
     }

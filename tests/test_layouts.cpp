@@ -7,6 +7,8 @@
 #include "dialogs/dialog1.h"
 #include "layouts/layoutmath.h"
 #include "layouts/picture.h"
+#include "editor/captions.h"
+#include "editor/pages.h"
 #include "ui_widget.h"
 
 #include <QImage>
@@ -17,6 +19,8 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QtTest>
+
+#include <cmath>
 
 Q_DECLARE_METATYPE(Kb_Rect)
 
@@ -36,6 +40,45 @@ static void Resize_To(Widget &w, int width, int height)
 {
     QResizeEvent ev(QSize(width, height), w.size());
     QCoreApplication::sendEvent(&w, &ev);
+}
+
+// Contrast of white text on a colour, as (1.05) / (relative luminance + 0.05).
+static double Contrast_With_White(const QColor &c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    return 1.05 / (l + 0.05);
+}
+
+// The longest caption each page can give a key slot, from the program's own
+// tables: every modifier before the longest key name, the longest
+// multimedia and mouse names, the Procreate text of the most lines.
+static QStringList Longest_Captions(const Widget &w)
+{
+    const auto longest = [&w](int first, int last) {
+        QString best;
+        for (int i = first; i <= last; ++i)
+            if (w.BasicKey_EN[i].size() > best.size())
+                best = w.BasicKey_EN[i];
+        return best;
+    };
+    QString keys;
+    for (const char *prefix : Modifier_Prefix)
+        keys += QLatin1String(prefix);
+    const uchar *range = w.BasicKey_Range;
+    keys += longest(range[8], w.BasicKey_Count - 1);
+    QString procreate;
+    for (const Procreate_Shortcut &shortcut : Procreate_Shortcuts)
+        for (const char *text : {shortcut.en, shortcut.cn}) {
+            const QString t = QString::fromUtf8(text);
+            if (t.count(QLatin1Char('\n')) > procreate.count(QLatin1Char('\n'))
+                || (t.count(QLatin1Char('\n')) == procreate.count(QLatin1Char('\n')) && t.size() > procreate.size()))
+                procreate = t;
+        }
+    return {keys, longest(range[2], range[3]), longest(range[6], range[7]), procreate};
 }
 
 // Lays the model out as the dispatcher would see it, after a keypad reply.
@@ -845,14 +888,90 @@ private slots:
         QTEST(image.size(), "size");
     }
 
-    // Key caps are light on the dark body; the press picture is a round knob
-    // (transparent corners, opaque centre).
+    // White captions stay readable wherever a slot button can write them:
+    // under every pixel of the longest captions of each page, on every model
+    // and from the smallest window to the largest, the picture keeps a
+    // contrast of 4.5:1 with white. The caption pixels are found with the
+    // pictures hidden, so a caption lost on a light picture still counts.
+    void captionsReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize &size : {QSize(1024, 600), QSize(1366, 768), QSize(2560, 1440)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+    void captionsReadable()
+    {
+        QFETCH(QSize, size);
+        support::LogCapture quiet;
+        auto w = support::makeWindow();
+        w->setWindowState(Qt::WindowNoState);
+        w->showNormal();
+        QCoreApplication::processEvents();
+        w->setGeometry(QRect(QPoint(0, 0), size));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->size(), size);
+        const QStringList captions = Longest_Captions(*w);
+
+        for (const cases::Slots_Case &use : cases::Slot_Use) {
+            Set_Model(*use.model);
+            w->Identify_KeyBoard_style();
+            QList<QPushButton *> buttons;
+            QList<QWidget *> pictures{w->ui->ALL_KEY_BK, w->ui->KB_6ADD2_QR_CODE};
+            QRect area;
+            for (int n = 1; n <= 25; ++n) {
+                QPushButton *button = w->Key_Slot_Button(n);
+                if (button->isHidden())
+                    continue;
+                buttons << button;
+                pictures << w->findChild<QLabel *>(button->objectName() + QStringLiteral("_BK"));
+                area |= button->geometry();
+                button->setText(QString());
+            }
+            const QImage bare = w->grab(area).toImage();
+            QList<QWidget *> hidden;
+            for (QWidget *picture : pictures)
+                if (!picture->isHidden()) {
+                    picture->hide();
+                    hidden << picture;
+                }
+            double worst = 21;
+            QString where;
+            int captionPixels = 0;
+            for (int pass = 0; pass < captions.size(); ++pass) {
+                for (int i = 0; i < buttons.size(); ++i)
+                    buttons[i]->setText(captions[(i + pass) % captions.size()]);
+                const QImage text = w->grab(area).toImage();
+                for (int y = 0; y < text.height(); ++y)
+                    for (int x = 0; x < text.width(); ++x) {
+                        if (text.pixelColor(x, y).lightness() < 100)
+                            continue;
+                        ++captionPixels;
+                        const double contrast = Contrast_With_White(bare.pixelColor(x, y));
+                        if (contrast < worst) {
+                            worst = contrast;
+                            where = QStringLiteral("%1 at (%2, %3) on %4")
+                                        .arg(QLatin1String(use.model->name))
+                                        .arg(area.x() + x)
+                                        .arg(area.y() + y)
+                                        .arg(bare.pixelColor(x, y).name());
+                        }
+                    }
+            }
+            for (QWidget *picture : hidden)
+                picture->show();
+            QVERIFY2(captionPixels > 0, use.model->name);
+            QVERIFY2(worst >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(worst).arg(where)));
+        }
+    }
+
+    // Key caps stand out from the dark body they sit on; the press picture is
+    // a round knob (transparent corners, opaque centre).
     void picturesLook()
     {
         const QImage cap = QImage(":/image/KEY1.png").convertToFormat(QImage::Format_ARGB32);
         const QColor face = cap.pixelColor(110, 110);
         QCOMPARE(face.alpha(), 255);
-        QVERIFY(face.lightness() > 180);
+        QVERIFY(cap.pixelColor(75, 140).lightness() > 80);
         const QImage knob = QImage(":/image/KN_IN150x150.png").convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(knob.pixelColor(2, 2).alpha(), 0);
         QCOMPARE(knob.pixelColor(147, 2).alpha(), 0);

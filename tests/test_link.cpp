@@ -563,7 +563,7 @@ private slots:
         QTest::newRow("saved en") << 1 << "saved" << "Saved successfully" << saved;
         QTest::newRow("saved cn") << 0 << "saved" << "保存成功" << saved;
         QTest::newRow("access denied en") << 1 << "denied"
-                                          << "Keypad access denied: install the udev rule (see README), then plug the keypad in again"
+                                          << "Keypad access denied: install the udev rule (README), then plug it in again"
                                           << disconnect;
         QTest::newRow("access denied cn") << 0 << "denied" << "无权访问设备：请安装 udev 规则（见 README），然后重新插入设备"
                                           << disconnect;
@@ -780,7 +780,7 @@ private slots:
     // such in the banner, and its failure is logged once per plugging in.
     void failedOpenSearchesAgain()
     {
-        const QString denied = QStringLiteral("Keypad access denied: install the udev rule (see README), then plug the keypad in again");
+        const QString denied = QStringLiteral("Keypad access denied: install the udev rule (README), then plug it in again");
         auto w = support::makeWindow();
         fakehid::Keypad &kp = fakehid::plug();
         kp.openFails = true;

@@ -429,6 +429,48 @@ private slots:
         QCOMPARE(Flag_Count(), 0); // LED colours are no key record
     }
 
+    // The colours read from a newer keypad show on its key caps: most of
+    // each key button is its own colour. Leaving the page gives the
+    // pictures back.
+    void ledColoursShowOnKeys()
+    {
+        LogCapture log;
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 12, 2, 12);
+        const QColor colours[6] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
+        for (int k = 0; k < 6; ++k) {
+            kp.ledColors[0][3 * k] = uchar(colours[k].red());
+            kp.ledColors[0][3 * k + 1] = uchar(colours[k].green());
+            kp.ledColors[0][3 * k + 2] = uchar(colours[k].blue());
+        }
+        const auto share = [&w](int key, const QColor &colour) {
+            const QImage image = w->grab(Key_Button(*w, key)->geometry()).toImage();
+            int near = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    near += qAbs(p.red() - colour.red()) + qAbs(p.green() - colour.green())
+                                + qAbs(p.blue() - colour.blue())
+                            < 30;
+                }
+            return double(near) / (image.width() * image.height());
+        };
+
+        Open_Tab(*w, 3);
+        for (int k = 0; k < 6; ++k) {
+            QCOMPARE(Key_Button(*w, k + 1)->styleSheet(),
+                     QStringLiteral("background-color: rgb(%1, %2, %3);")
+                         .arg(colours[k].red())
+                         .arg(colours[k].green())
+                         .arg(colours[k].blue()));
+            QVERIFY2(share(k + 1, colours[k]) > 0.7, qPrintable(QString::number(k + 1)));
+        }
+
+        Open_Tab(*w, 0);
+        for (int k = 0; k < 6; ++k)
+            QVERIFY2(share(k + 1, colours[k]) < 0.05, qPrintable(QString::number(k + 1)));
+    }
+
     // The swatch's colour is the one its style sheet gives it, whether or
     // not the style has put it into the swatch's palette.
     void swatchColourFollowsItsStyleSheet()

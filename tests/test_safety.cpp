@@ -2,6 +2,7 @@
 // failure is shown, not passed off as success. The real window against the
 // emulated keypad: wire bytes, store, and the banner over time.
 #include "core/reports.h"
+#include "dialogs/dialog1.h"
 #include "editor/pages.h"
 #include "support.h"
 #include "ui_widget.h"
@@ -289,6 +290,156 @@ private slots:
         w->ui->download->click();
         w->ui->Read_Configuration->click();
         QVERIFY(fakehid::writes().empty());
+    }
+
+    // ---- only the keypad's answers become data -----------------------------
+
+    // A keypad used while the window talks to it (short reports of its own),
+    // replies that come late, a keypad that answers slowly, and the keypad
+    // connected before. Whatever comes, every record read holds the keypad's
+    // bytes; only under the failure banner may a record the keypad did not
+    // answer in time be empty. The next Save sends the keypad its own record
+    // and an LED record made only of the user's click since it connected.
+    void onlyWholeTimelyRepliesAreData_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("before");    // variant of a keypad connected earlier, -1: none
+        QTest::addColumn<bool>("rgbPage");  // the RGB page is open when the keypad connects
+        QTest::addColumn<bool>("view");     // injected during a View, not the connection
+        QTest::addColumn<QString>("inject");
+        QTest::addColumn<int>("at");        // before reply number `at` of the connection or View
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<bool>("failure");  // the banner must say so
+        // On a newer keypad with the RGB page open, the connection's replies
+        // are the model (0), 75 records (1..75) and the LED settings (76).
+        QTest::newRow("key report before the model reply") << 12 << -1 << false << false << "key" << 0 << 0 << false;
+        QTest::newRow("knob report before the model reply, older after newer")
+            << 0 << 12 << false << false << "knob" << 0 << 0 << false;
+        QTest::newRow("key report in a layer read") << 0 << -1 << false << false << "key" << 30 << 0 << false;
+        QTest::newRow("knob report in a layer read") << 12 << -1 << false << false << "knob" << 30 << 0 << false;
+        QTest::newRow("key report before the LED reply") << 12 << -1 << true << false << "key" << 76 << 0 << false;
+        QTest::newRow("knob report before the LED reply") << 12 << -1 << true << false << "knob" << 76 << 0 << false;
+        QTest::newRow("knob turned during View") << 12 << -1 << false << true << "knob" << 40 << 0 << false;
+        QTest::newRow("key pressed during View, older") << 0 << -1 << false << true << "key" << 20 << 0 << false;
+        for (int ms : {20, 60, 150})
+            QTest::addRow("model reply %d ms late", ms) << 0 << -1 << false << false << "late" << 0 << ms << false;
+        QTest::newRow("layer reply late before the LED read")
+            << 12 << -1 << true << false << "late" << 75 << REPLY_WAIT_MS + 100 << true;
+        QTest::newRow("LED mode saved on the keypad before") << 0 << 0 << false << false << "none" << 0 << 0 << false;
+        QTest::newRow("keypad answering every 200 ms") << 0 << -1 << false << false << "slow" << 0 << 200 << true;
+    }
+    void onlyWholeTimelyRepliesAreData()
+    {
+        QFETCH(int, variant);
+        QFETCH(int, before);
+        QFETCH(bool, rgbPage);
+        QFETCH(bool, view);
+        QFETCH(QString, inject);
+        QFETCH(int, at);
+        QFETCH(int, ms);
+        QFETCH(bool, failure);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+
+        if (before >= 0) {
+            fakehid::Keypad &earlier = support::connect(*w, 12, 2, uchar(before));
+            earlier.fillPattern(1);
+            if (before < 10) {
+                openTab(*w, 3);
+                QTest::mouseClick(button(*w, "LED_Mode_3"), Qt::LeftButton);
+                w->ui->download->click();
+                QCOMPARE(int(earlier.record(0, 0)[11]), 0x53); // mode 3, colour 5
+                QMetaObject::invokeMethod(w.get(), "onTimeupDestroy"); // the saved banner's time is up
+            }
+            openTab(*w, 0);
+            earlier.unplug();
+            support::tick(*w, 2);
+        }
+        if (rgbPage)
+            openTab(*w, 3);
+
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(newer ? 12 : 15, newer ? 2 : 3, uchar(variant));
+        kp.fillPattern(7);
+        auto injectNow = [&kp, inject, at, ms]() {
+            const int first = kp.repliesSent + at;
+            if (inject == "key")
+                kp.sendOwnReport(fakehid::keyboardReport(), first);
+            else if (inject == "knob")
+                kp.sendOwnReport(fakehid::consumerReport(), first);
+            else if (inject == "late")
+                kp.replyDelayMs = [first, ms](int n) { return n == first ? ms : 0; };
+            else if (inject == "slow")
+                kp.replyDelayMs = [ms](int) { return ms; };
+        };
+        if (!view)
+            injectNow();
+        QElapsedTimer clock;
+        clock.start();
+        support::tick(*w, 2);
+        const qint64 connectMs = clock.elapsed();
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        if (view) {
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
+            injectNow();
+            w->ui->Read_Configuration->click();
+        }
+
+        // The model: the keypad's, or, when its reply did not come in time,
+        // the chooser and the model the window had.
+        const bool modelLate = (inject == "late" && at == 0) || inject == "slow";
+        QCOMPARE(w->Model_Dialog->isHidden(), !modelLate);
+        const QByteArray model = modelLate ? QByteArray(3, '\0') : raw(&kp.keyCount, 1) + raw(&kp.knobCount, 1) + raw(&kp.variant, 1);
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), model);
+        QCOMPARE(Is_New_Generation(), newer);
+
+        const int last = newer ? 59 : 49;
+        for (int layer = 0; layer < 3; ++layer) {
+            for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
+                const uchar *rec = record(Active_Key_Table(), layer, key);
+                if (raw(rec + 1, last) == raw(kp.record(layer, key) + 1, last))
+                    continue;
+                QVERIFY2(failure, qPrintable(QStringLiteral("record %1 of layer %2 is not the keypad's").arg(key).arg(layer + 1)));
+                QCOMPARE(raw(rec, 64), emptyRecord(layer, key));
+            }
+        }
+        QCOMPARE(raw(record(Active_Key_Table(), 0, 3) + 1, last), raw(kp.record(0, 3) + 1, last));
+        if (rgbPage) {
+            QVERIFY(Led_Layer_Marked(0));
+            QCOMPARE(int(RGB_LED_Md[0]), int(kp.ledMode[0]));
+            QCOMPARE(raw(KeyBoard_KeyLed, 48), raw(kp.ledColors[0], 48));
+        }
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failure ? Failure : QStringLiteral("Device Connect"));
+        if (inject == "slow")
+            QVERIFY2(connectMs < 3000, qPrintable(QStringLiteral("the connection took %1 ms").arg(connectMs)));
+
+        // Save: key 3 of layer 1 flagged as an edit would flag it, and an LED
+        // colour chosen.
+        const unsigned char ledMode = kp.ledMode[0];
+        const QByteArray ledColours = raw(kp.ledColors[0], 48);
+        w->Flag_KeyVale_Modify(0, 3);
+        if (newer && rgbPage) {
+            selectKey(*w, 1);
+            QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
+        } else if (!newer) {
+            openTab(*w, 3);
+            QTest::mouseClick(button(*w, "LED_color_1"), Qt::LeftButton);
+        }
+        fakehid::clearWrites();
+        w->ui->download->click();
+
+        QByteArray keyRecord = request("03FD0301");
+        keyRecord.replace(2, last, raw(kp.record(0, 3) + 1, last));
+        QVERIFY(sentBytes().contains(keyRecord));
+        if (!newer) // what a fresh record becomes with red chosen, whatever came before
+            QVERIFY(sentBytes().contains(request("03FEB001080000000000010010")));
+        if (newer && rgbPage) {
+            QCOMPARE(int(kp.ledMode[0]), int(ledMode));
+            QCOMPARE(raw(kp.ledColors[0], 3), raw(KeyBoard_KeyLed, 3));
+            QVERIFY(raw(KeyBoard_KeyLed, 3) != ledColours.left(3));
+            QCOMPARE(raw(kp.ledColors[0] + 3, 45), ledColours.mid(3));
+        }
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
     }
 
     // ---- the link follows the keypad that is open -------------------------

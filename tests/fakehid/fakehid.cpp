@@ -1,18 +1,31 @@
 // The emulated keypad behind the hidapi C API (see fakehid.h).
 #include "fakehid.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <list>
 #include <memory>
+#include <thread>
+
+using Clock = std::chrono::steady_clock;
+
+// An input report on its way to the host: readable once `arrives` is past.
+struct Input_Report
+{
+    std::vector<unsigned char> bytes;
+    Clock::time_point arrives;
+};
 
 struct hid_device_
 {
     fakehid::Keypad *keypad;
     int incarnation;
     bool closed;
-    std::deque<std::vector<unsigned char>> replies;
+    std::deque<Input_Report> replies;
+    Clock::time_point lastArrival; // of the last report queued
 };
 
 namespace fakehid {
@@ -54,16 +67,31 @@ bool alive(const hid_device_ *dev)
     return dev && !dev->closed && dev->keypad && dev->keypad->isPlugged && dev->keypad->incarnation == dev->incarnation;
 }
 
-// Queues a reply as the keypad sends it: through its reply rule, if any.
+// Queues a reply as the keypad sends it: late by its delay, after the
+// reports the keypad sends on its own before it, through its reply rule.
 void sendReply(hid_device_ *dev, std::vector<unsigned char> reply)
 {
     Keypad &k = *dev->keypad;
+    const int number = k.repliesSent++;
+    const int delay = k.replyDelayMs ? k.replyDelayMs(number) : 0;
+    const Clock::time_point arrives = std::max(Clock::now(), dev->lastArrival) + std::chrono::milliseconds(delay);
+    dev->lastArrival = arrives;
+
+    auto own = k.ownReports.begin();
+    while (own != k.ownReports.end()) {
+        if (own->first <= number) {
+            dev->replies.push_back({std::move(own->second), arrives});
+            own = k.ownReports.erase(own);
+        } else {
+            ++own;
+        }
+    }
     if (!k.replyRule) {
-        dev->replies.push_back(std::move(reply));
+        dev->replies.push_back({std::move(reply), arrives});
         return;
     }
     for (std::vector<unsigned char> &r : k.replyRule(k, std::move(reply)))
-        dev->replies.push_back(std::move(r));
+        dev->replies.push_back({std::move(r), arrives});
 }
 
 std::vector<unsigned char> newReply(unsigned char command)
@@ -144,6 +172,23 @@ void receive(hid_device_ *dev, const unsigned char *d, size_t n)
     }
 }
 
+// Waits, as the read would, for a report to arrive within timeoutMs (-1: no
+// bound); true when it did.
+bool arrivesWithin(const Input_Report &report, int timeoutMs)
+{
+    const Clock::time_point now = Clock::now();
+    if (report.arrives <= now)
+        return true;
+    if (timeoutMs == 0)
+        return false;
+    if (timeoutMs > 0 && report.arrives > now + std::chrono::milliseconds(timeoutMs)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return false;
+    }
+    std::this_thread::sleep_until(report.arrives);
+    return true;
+}
+
 int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutMs)
 {
     int result;
@@ -151,8 +196,10 @@ int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutM
         result = -1;
     } else if (dev->replies.empty() || dev->keypad->repliesBeforeSilence == 0) {
         result = 0; // nothing arrives within the time-out
+    } else if (!arrivesWithin(dev->replies.front(), timeoutMs)) {
+        result = 0;
     } else {
-        std::vector<unsigned char> r = dev->replies.front();
+        std::vector<unsigned char> r = std::move(dev->replies.front().bytes);
         dev->replies.pop_front();
         if (dev->keypad->repliesBeforeSilence > 0)
             --dev->keypad->repliesBeforeSilence;
@@ -188,6 +235,14 @@ void Keypad::fillPattern(unsigned char seed)
             ledColors[layer][c] = static_cast<unsigned char>(seed * 17 + layer * 48 + c * 5);
     }
 }
+
+void Keypad::sendOwnReport(std::vector<unsigned char> report, int beforeReply)
+{
+    ownReports.push_back({beforeReply, std::move(report)});
+}
+
+std::vector<unsigned char> keyboardReport() { return {0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}; }
+std::vector<unsigned char> consumerReport() { return {0x02, 0xE9, 0x00}; }
 
 void Keypad::unplug()
 {
@@ -322,7 +377,7 @@ hid_device *hid_open_path(const char *path)
         ++s.calls.openFailures;
         return nullptr;
     }
-    s.handles.push_back(std::unique_ptr<hid_device_>(new hid_device_{k, k->incarnation, false, {}}));
+    s.handles.push_back(std::unique_ptr<hid_device_>(new hid_device_{k, k->incarnation, false, {}, {}}));
     ++s.calls.opens;
     ++s.calls.openHandles;
     s.calls.lastOpenedPath = path;

@@ -31,8 +31,11 @@
 // Every reply is a 64-byte input report: [0] = 3, [1] = the command byte,
 // unless replyRule changes it. Several keypads may share their ids; each has
 // paths of its own.
-// Nothing else is answered. Reads never sleep: with no reply queued
-// hid_read_timeout returns 0 at once (a time-out), as does hid_read.
+// Nothing else is answered. Replies arrive in real time: by default at once,
+// or late by replyDelayMs. A read with a time-out sleeps until the next
+// report arrives or the time-out runs out; a 0-ms read does not see a report
+// that has not arrived yet. With nothing queued, nothing can arrive, so every
+// read returns 0 (a time-out) at once, hid_read too.
 #pragma once
 
 #include <hidapi/hidapi.h>
@@ -72,6 +75,15 @@ struct Keypad
     // missing reply), several (extra replies), of any length and content.
     // The rule may also unplug or replug the keypad.
     std::function<std::vector<std::vector<unsigned char>>(Keypad &, std::vector<unsigned char> reply)> replyRule;
+    // A slow keypad: reply n (counted from 0 since plugged, in the order the
+    // keypad sends them) arrives this many ms after the request that asks for
+    // it or after the keypad's previous reply, whichever is later. Null: at
+    // once.
+    std::function<int(int n)> replyDelayMs;
+    // Queues a report the keypad sends on its own (a key pressed or a knob
+    // turned: see keyboardReport, consumerReport), arriving just before its
+    // reply number n.
+    void sendOwnReport(std::vector<unsigned char> report, int beforeReply);
 
     // What the keypad has been asked to do.
     int saveCount = 0;
@@ -97,10 +109,19 @@ struct Keypad
     // Path of the enumeration entry of an interface.
     std::string pathOf(int interfaceNumber) const;
 
+    int repliesSent = 0; // replies sent since plugged: the next reply's number
+    std::vector<std::pair<int, std::vector<unsigned char>>> ownReports; // (before reply n, report)
+
     int id = 0;          // set by plug()
     int incarnation = 0; // grows with every unplug
     bool isPlugged = true;
 };
+
+// Input reports a keypad sends when it is used: a keyboard report of 9
+// bytes with its report id (key A down), a consumer report of 3 (volume up,
+// a knob turned).
+std::vector<unsigned char> keyboardReport();
+std::vector<unsigned char> consumerReport();
 
 // One output report as the program wrote it.
 struct Report
