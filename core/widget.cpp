@@ -7,6 +7,7 @@
 #include "layouts/slotcolour.h"
 #include "ui_widget.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
@@ -51,13 +52,19 @@ Widget::Widget(QWidget *parent)
     Model_Dialog = new Dialog1(this);
 
     ui->setupUi(this);
+    Finish_Form_Before_Show();
 
-    showMaximized();
-    setWindowState(Qt::WindowMaximized);
+    // The size first, so that showing the window resizes it once, straight to
+    // the available area; afterwards again, as a window system may have moved
+    // the maximised window by its frame.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    setGeometry(QApplication::desktop()->availableGeometry(-1));
+    const QRect available = QApplication::desktop()->availableGeometry(-1);
 #pragma GCC diagnostic pop
+    setGeometry(available);
+    showMaximized();
+    setWindowState(Qt::WindowMaximized);
+    setGeometry(available);
 
     for (int n = 1; n <= 25; ++n)
         Key_Slot_Button(n)->setCheckable(true);
@@ -74,11 +81,6 @@ Widget::Widget(QWidget *parent)
     Poll_Timer = new QTimer(this);
     connect(Poll_Timer, &QTimer::timeout, this, &Widget::timeoutSlot);
     Poll_Timer->start(100);
-
-    ui->tabWidget->setTabPosition(QTabWidget::West);
-    Set_Tab_Style();
-
-    ui->tabWidget->setStyleSheet(QStringLiteral("QTabWidget::pane{ order: 1px solid rgb(108, 117, 125, 65);}"));
 
     connect(ui->horizontalSlider, SIGNAL(valueChanged(int)), this, SLOT(slotSpinbox_slider()));
     connect(ui->spinBox, SIGNAL(valueChanged(int)), this, SLOT(slotslider_Spinbox()));
@@ -127,6 +129,38 @@ Widget::~Widget()
     ui->tabWidget->tabBar()->setStyle(nullptr);
     delete Tab_Style;
     delete ui;
+}
+
+// What the form still needs before the window is first shown. Each of these
+// restyles or re-polishes widgets, so done before the first show every widget
+// is styled once, in its final state.
+void Widget::Finish_Form_Before_Show()
+{
+    ui->tabWidget->setTabPosition(QTabWidget::West);
+    Set_Tab_Style();
+
+    ui->tabWidget->setStyleSheet(QStringLiteral("QTabWidget::pane{ order: 1px solid rgb(108, 117, 125, 65);}"));
+
+    // A spin box writes its value into its text on a locale change and fits
+    // its editor to its size on a style change. Its page used to bring both
+    // later: the locale when the filled page joined the window, the style
+    // when this sheet came after the first show. The pages now join before
+    // they are filled and the sheet comes before the show, so both are sent.
+    for (QAbstractSpinBox *box : ui->tabWidget->findChildren<QAbstractSpinBox *>()) {
+        for (QEvent::Type type : {QEvent::LocaleChange, QEvent::StyleChange}) {
+            QEvent change(type);
+            QCoreApplication::sendEvent(box, &change);
+        }
+    }
+
+    // A button gets mouse tracking from the first style sheet with a hover
+    // rule it is polished under, and keeps it. The swatches' own sheet has
+    // none: they had it from the form's sheet of the tab widget, which the
+    // line above replaces before anything is polished.
+    for (int n = 1; n <= 56; ++n) {
+        if (QWidget *swatch = findChild<QWidget *>(QStringLiteral("LED_color_%1").arg(n)))
+            swatch->setMouseTracking(true);
+    }
 }
 
 // Gives the tab bar a fresh tab style sized for the current window and

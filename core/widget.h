@@ -206,6 +206,7 @@ protected:
     void Prepare_Rgb_Page();
     void Rgb_Page_Keypad_Changed(); // after a keypad connects: redo the RGB page's entry
     // core/widget.cpp
+    void Finish_Form_Before_Show();
     QStyle *Tab_Style = nullptr; // the tab bar's style, which the tab bar does not own
     // layouts/identify.cpp
     void Set_Keyboard_Layout(Kb_Layout layout);

@@ -5,7 +5,9 @@ sources resources/lanague_en.ts and resources/lanague_cn.ts from the tables belo
 Run from anywhere:  python3 form/gen_form.py
 With --check it writes nothing and exits 1 when a file differs from what it would write.
 The order in which objects appear in the tables is their creation order in
-setupUi (and the order of the Ui_Widget members), so keep it when editing.
+setupUi (and the order of the Ui_Widget members), so keep it when editing; the
+build only moves each tab page's addition to right after the page's creation
+(form/pages_first.cmake).
 Style sheets are written notr="true" so uic sets them once in setupUi; texts
 the form leaves empty are written as empty strings so retranslateUi clears them.
 """

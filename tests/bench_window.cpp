@@ -128,7 +128,7 @@ int main(int argc, char **argv)
 
     // ---- start-up and idle searching, in child processes ----
     if (!smoke) {
-        const int runs = 7;
+        const int runs = 15;
         std::vector<double> plain_cpu, plain_rss, prog_cpu, prog_rss, search, search_rss;
         for (int i = 0; i < runs; ++i) {
             QMap<QString, double> p, q;
@@ -149,7 +149,17 @@ int main(int argc, char **argv)
         }
         printf("%-48s %9.1f ms\n", "start-up CPU, plain window", Median(plain_cpu));
         printf("%-48s %9.1f ms\n", "start-up CPU, program", Median(prog_cpu));
-        printf("%-48s %9.2f x\n", "start-up CPU ratio (goal <= 1.5)", Median(prog_cpu) / Median(plain_cpu));
+        // Each round runs the two programs one right after the other, so the
+        // round's own ratio is what a change in the machine's load disturbs
+        // least: the median of those, and the middle half of them.
+        std::vector<double> ratios;
+        for (int i = 0; i < runs; ++i)
+            ratios.push_back(prog_cpu[i] / plain_cpu[i]);
+        std::sort(ratios.begin(), ratios.end());
+        const double startup_ratio = Median(ratios);
+        printf("%-48s %9.2f x\n", "start-up CPU ratio (goal <= 1.5)", startup_ratio);
+        printf("%-48s %4.2f .. %4.2f x\n", "  middle half of the rounds' ratios", ratios[runs / 4], ratios[runs - 1 - runs / 4]);
+        printf("%-48s %9s\n", "  goal held", startup_ratio <= 1.5 ? "yes" : "no");
         printf("%-48s %9.0f KiB\n", "peak memory at first paint, plain window", Median(plain_rss));
         printf("%-48s %9.0f KiB\n", "peak memory at first paint, program", Median(prog_rss));
         printf("%-48s %9.0f KiB\n", "peak memory after 6 s searching, program", Median(search_rss));

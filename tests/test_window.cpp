@@ -6,8 +6,26 @@
 #include "ui_widget.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QSpinBox>
 #include <QScreen>
 #include <QtTest>
+
+// Sizes of the resize events the main window receives.
+class Resize_Log : public QObject
+{
+public:
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && qobject_cast<Widget *>(watched))
+            sizes << static_cast<QResizeEvent *>(event)->size();
+        return false;
+    }
+};
 
 class TestWindow : public QObject
 {
@@ -38,6 +56,58 @@ private slots:
         QCOMPARE(w.Poll_Timer->interval(), 100);
         QCOMPARE(int(KeyBoard_Connect_Sta), 0);
         QVERIFY(w.Hid_Dev_Handle == nullptr);
+    }
+
+    // Showing the maximised window resizes it once, straight to the available
+    // area; every resize lays the keypad out again.
+    void oneResizeToTheAvailableArea()
+    {
+        Resize_Log resizes;
+        qApp->installEventFilter(&resizes);
+        Widget w;
+        qApp->removeEventFilter(&resizes);
+        QCOMPARE(resizes.sizes, QList<QSize>{QGuiApplication::primaryScreen()->availableGeometry().size()});
+    }
+
+    // The pages are styled in place, before the window is first shown; what
+    // their widgets end up with must be what the form's sheets and fonts say.
+    void pagesStyledOnceShown()
+    {
+        Widget w;
+        QTabWidget *tabs = w.ui->tabWidget;
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget *page = tabs->widget(i);
+            page->ensurePolished();
+            QCOMPARE(page->palette().color(QPalette::Window), QColor(36, 36, 36));
+            // The page's sheet gives it the application's font, not the tab widget's.
+            QCOMPARE(page->font(), QApplication::font());
+            for (QPushButton *b : page->findChildren<QPushButton *>()) {
+                b->ensurePolished();
+                QVERIFY2(b->palette().color(QPalette::ButtonText) == Qt::white, qPrintable(b->objectName()));
+                if (!b->objectName().startsWith(QLatin1String("LED_color_")))
+                    QVERIFY2(b->palette().color(QPalette::Button) == QColor(60, 60, 60), qPrintable(b->objectName()));
+            }
+        }
+        // Spin boxes of a page never shown still show their value.
+        const auto boxes = w.ui->tab5->findChildren<QSpinBox *>();
+        QCOMPARE(boxes.size(), 19);
+        for (QSpinBox *box : boxes) {
+            QVERIFY2(box->text() == QLatin1String("0"), qPrintable(box->objectName()));
+            QVERIFY2(box->findChild<QLineEdit *>()->height() > box->height() / 2, qPrintable(box->objectName()));
+        }
+    }
+
+    // The swatches' own sheet has no hover rule; they still track the mouse
+    // as the key caps do, so moves over them reach the window's filter.
+    void swatchesTrackTheMouse()
+    {
+        Widget w;
+        for (int n = 1; n <= 56; ++n) {
+            QWidget *swatch = w.findChild<QWidget *>(QStringLiteral("LED_color_%1").arg(n));
+            QVERIFY(swatch);
+            QVERIFY2(swatch->hasMouseTracking(), qPrintable(swatch->objectName()));
+        }
+        QVERIFY(w.ui->pushButton_ESC->hasMouseTracking());
     }
 
     // Every push button of the six editor pages, and nothing else, passes
