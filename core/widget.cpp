@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDesktopWidget>
 #include <QFont>
+#include <QStackedWidget>
 #include <QTabBar>
 
 int Window_W = 1920;
@@ -140,6 +141,13 @@ void Widget::Finish_Form_Before_Show()
     Set_Tab_Style();
 
     ui->tabWidget->setStyleSheet(QStringLiteral("QTabWidget::pane{ order: 1px solid rgb(108, 117, 125, 65);}"));
+
+    // A widget shown for the first time without a size of its own is first
+    // fitted to its size hint. The tab widget places its page stack itself,
+    // so the stack is given its present size as its own: fitted, it would
+    // measure every button of every page, though only one page is shown.
+    QWidget *stack = ui->tabWidget->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    stack->resize(stack->size());
 
     // A spin box writes its value into its text on a locale change and fits
     // its editor to its size on a style change. Its page used to bring both

@@ -4,8 +4,12 @@
 # style sheet and fills it, and adds it to the tab widget last; adding the
 # filled page then polishes every widget on it again under the window's style
 # sheet. Here each page is added right after it is created instead, so its
-# widgets are polished once, where they stay. Everything else is uic's own
-# output, unchanged.
+# widgets are polished once, where they stay.
+# The tab widget's own sheet from the form is set once the pages are filled,
+# right before their texts and the current page (which polishes that page):
+# the window replaces that sheet before it is first shown, and each widget
+# created under it would match its rules once, at creation, for nothing.
+# Everything else is uic's own output, unchanged.
 file(READ "${IN}" ui)
 string(REGEX MATCHALL "tabWidget->addTab\\([A-Za-z0-9_]+," additions "${ui}")
 if(NOT additions)
@@ -22,4 +26,25 @@ foreach(addition IN LISTS additions)
   endif()
   set(ui "${moved}")
 endforeach()
+
+set(sheet_start "        tabWidget->setStyleSheet(")
+set(sheet_end "\"));\n")
+set(fill_end "        retranslateUi(Widget);\n")
+string(FIND "${ui}" "${sheet_start}" start)
+string(FIND "${ui}" "${fill_end}" fill)
+if(start EQUAL -1 OR fill EQUAL -1 OR fill LESS start)
+  message(FATAL_ERROR "pages_first.cmake: no tab widget sheet before retranslateUi in ${IN}")
+endif()
+string(SUBSTRING "${ui}" ${start} -1 rest)
+string(FIND "${rest}" "${sheet_end}" length)
+string(LENGTH "${sheet_end}" end_length)
+math(EXPR length "${length} + ${end_length}")
+string(SUBSTRING "${rest}" 0 ${length} statement)
+string(SUBSTRING "${ui}" 0 ${start} before)
+math(EXPR after_start "${start} + ${length}")
+string(SUBSTRING "${ui}" ${after_start} -1 after)
+string(FIND "${after}" "${fill_end}" fill)
+string(SUBSTRING "${after}" 0 ${fill} filled)
+string(SUBSTRING "${after}" ${fill} -1 tail)
+set(ui "${before}${filled}${statement}${tail}")
 file(WRITE "${OUT}" "${ui}")

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QSpinBox>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QtTest>
 
 // Sizes of the resize events the main window receives.
@@ -97,17 +98,42 @@ private slots:
         }
     }
 
-    // The swatches' own sheet has no hover rule; they still track the mouse
-    // as the key caps do, so moves over them reach the window's filter.
-    void swatchesTrackTheMouse()
+    // Every button of the editor pages tracks the mouse, so moves over it
+    // reach the window's filter; the swatches' own sheet has no hover rule
+    // that would give it to them.
+    void pageButtonsTrackTheMouse()
     {
         Widget w;
-        for (int n = 1; n <= 56; ++n) {
-            QWidget *swatch = w.findChild<QWidget *>(QStringLiteral("LED_color_%1").arg(n));
-            QVERIFY(swatch);
-            QVERIFY2(swatch->hasMouseTracking(), qPrintable(swatch->objectName()));
+        const auto buttons = w.ui->tabWidget->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 272);
+        for (QPushButton *b : buttons)
+            QVERIFY2(b->hasMouseTracking(), qPrintable(b->objectName()));
+        for (int n = 1; n <= 56; ++n)
+            QVERIFY(buttons.contains(w.findChild<QPushButton *>(QStringLiteral("LED_color_%1").arg(n))));
+    }
+
+    // The tab widget places its page stack, shown or not yet: each page, once
+    // current, fills the place the tab widget gives it when it lays itself out
+    // afresh.
+    void pagesFillTheirPlace()
+    {
+        Widget w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTabWidget *tabs = w.ui->tabWidget;
+        auto *stack = tabs->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(stack);
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QRect placed = stack->geometry();
+            QCOMPARE(tabs->widget(i)->geometry(), QRect(QPoint(), placed.size()));
+            QVERIFY(tabs->rect().contains(placed));
+            QVERIFY(placed.width() > tabs->width() / 2 && placed.height() > tabs->height() / 2);
+            const QSize size = tabs->size();
+            tabs->resize(size + QSize(1, 1));
+            tabs->resize(size);
+            QCOMPARE(stack->geometry(), placed);
         }
-        QVERIFY(w.ui->pushButton_ESC->hasMouseTracking());
     }
 
     // Every push button of the six editor pages, and nothing else, passes

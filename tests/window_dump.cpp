@@ -10,6 +10,9 @@
 //   warnings.txt  the toolkit's warnings and complaints (the style engine's
 //                 follow the number of style polishes, so they are kept apart)
 //   window.png, page0.png .. page5.png   the window, then with each page shown
+//   widgets-shown.txt  as widgets.txt, once every page has been shown (a page
+//                 never shown keeps the size hint Qt measured at the first
+//                 show, from the texts it had then)
 // Compare two dumps with  cmp -s  or  diff -r.
 #define main Quillbox_Main
 #include "core/main.cpp"
@@ -139,18 +142,20 @@ void Dump_All()
         QCoreApplication::exit(1);
         return;
     }
-    QFile file(Out_Dir + QStringLiteral("/widgets.txt"));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    QList<QWidget *> tops = QApplication::topLevelWidgets();
-    std::sort(tops.begin(), tops.end(), [](QWidget *a, QWidget *b) { return Name_Of(a) < Name_Of(b); });
-    for (QWidget *top : tops) {
-        Dump_Widget(top, out);
-        for (QWidget *c : top->findChildren<QWidget *>())
-            Dump_Widget(c, out);
-    }
-    out.flush();
+    auto Write_Widgets = [](const QString &name) {
+        QFile file(Out_Dir + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        QList<QWidget *> tops = QApplication::topLevelWidgets();
+        std::sort(tops.begin(), tops.end(), [](QWidget *a, QWidget *b) { return Name_Of(a) < Name_Of(b); });
+        for (QWidget *top : tops) {
+            Dump_Widget(top, out);
+            for (QWidget *c : top->findChildren<QWidget *>())
+                Dump_Widget(c, out);
+        }
+    };
+    Write_Widgets(QStringLiteral("widgets.txt"));
 
     Save(w->grab().toImage(), QStringLiteral("window.png"));
     for (int i = 0; i < 6; ++i) {
@@ -158,6 +163,7 @@ void Dump_All()
         QCoreApplication::processEvents();
         Save(w->grab().toImage(), QStringLiteral("page%1.png").arg(i));
     }
+    Write_Widgets(QStringLiteral("widgets-shown.txt"));
 
     auto Write_Lines = [](const QString &name, const QStringList &lines) {
         QFile f(Out_Dir + QLatin1Char('/') + name);
