@@ -50,19 +50,21 @@ Widget::Transfer_Bound::~Transfer_Bound()
         w.Transfer_Bounded = false;
 }
 
+// The earlier of a deadline and the bound of the operation under way.
+QDeadlineTimer Widget::Within_Transfer(QDeadlineTimer deadline) const
+{
+    return Transfer_Bounded && Transfer_Deadline < deadline ? Transfer_Deadline : deadline;
+}
+
 // Replies the keypad still sends after a wait for them ran out: read off
 // until they can no longer be expected, within the operation's bound.
 void Widget::Absorb_Late_Replies()
 {
+    const QDeadlineTimer until = Within_Transfer(Late_Replies_Until);
     uchar late[REPLY_SIZE];
-    while (!Late_Replies_Until.hasExpired()) {
-        qint64 wait = Late_Replies_Until.remainingTime();
-        if (Transfer_Bounded)
-            wait = qMin(wait, Transfer_Deadline.remainingTime());
-        if (wait <= 0 || hid_read_timeout(Hid_Dev_Handle, late, REPLY_SIZE, int(wait)) <= 0)
-            break;
+    while (!until.hasExpired()
+           && hid_read_timeout(Hid_Dev_Handle, late, REPLY_SIZE, int(until.remainingTime())) > 0)
         qCDebug(Quillbox_Log, "late reply read off");
-    }
     Late_Replies_Until = QDeadlineTimer();
 }
 
@@ -85,13 +87,11 @@ int Widget::Send_Request(const uchar *report)
 // or the failed read's negative result.
 int Widget::Await_Reply(uchar *reply, int boundMs)
 {
-    QDeadlineTimer deadline(boundMs, Qt::PreciseTimer);
-    if (Transfer_Bounded && Transfer_Deadline < deadline)
-        deadline = Transfer_Deadline;
-    qint64 wait = Transfer_Bounded ? qMin<qint64>(boundMs, Transfer_Deadline.remainingTime()) : boundMs;
+    const QDeadlineTimer deadline = Within_Transfer(QDeadlineTimer(boundMs, Qt::PreciseTimer));
     uchar report[REPLY_SIZE];
     for (;;) {
-        const int result = hid_read_timeout(Hid_Dev_Handle, report, REPLY_SIZE, int(qMax<qint64>(wait, 0)));
+        const int wait = int(qMax<qint64>(deadline.remainingTime(), 0));
+        const int result = hid_read_timeout(Hid_Dev_Handle, report, REPLY_SIZE, wait);
         if (result < 0) {
             Log_Hid_Error(Hid_Dev_Handle);
             return result;
@@ -107,7 +107,6 @@ int Widget::Await_Reply(uchar *reply, int boundMs)
             Late_Replies_Until = QDeadlineTimer(LATE_REPLY_WAIT_MS, Qt::PreciseTimer);
             return 0;
         }
-        wait = deadline.remainingTime();
     }
 }
 

@@ -177,6 +177,7 @@ protected:
     };
     bool Transfer_Bounded = false;
     QDeadlineTimer Transfer_Deadline;
+    QDeadlineTimer Within_Transfer(QDeadlineTimer deadline) const;
     QDeadlineTimer Late_Replies_Until; // expired unless a wait ran out just now
     bool Layer_Read_Complete = true; // every reply of the last layer read was stored
     static void Log_Hid_Error(hid_device *dev);
