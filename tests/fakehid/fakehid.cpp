@@ -86,6 +86,8 @@ void sendReply(hid_device_ *dev, std::vector<unsigned char> reply)
             ++own;
         }
     }
+    if (number == k.duplicateReply)
+        dev->replies.push_back({reply, arrives});
     if (!k.replyRule) {
         dev->replies.push_back({std::move(reply), arrives});
         return;

@@ -31,8 +31,9 @@
 // Every reply is a 64-byte input report: [0] = 3, [1] = the command byte,
 // unless replyRule changes it. Several keypads may share their ids; each has
 // paths of its own.
-// Nothing else is answered. Replies arrive in real time: by default at once,
-// or late by replyDelayMs. A read with a time-out sleeps until the next
+// Nothing else is answered. Replies arrive in real time and in order: by
+// default at once, or late by replyDelayMs, which delays every reply behind
+// the late one too. A read with a time-out sleeps until the next
 // report arrives or the time-out runs out; a 0-ms read does not see a report
 // that has not arrived yet. With nothing queued, nothing can arrive, so every
 // read returns 0 (a time-out) at once, hid_read too.
@@ -80,6 +81,8 @@ struct Keypad
     // it or after the keypad's previous reply, whichever is later. Null: at
     // once.
     std::function<int(int n)> replyDelayMs;
+    // Reply number n (counted as for replyDelayMs) is sent twice; -1: none.
+    int duplicateReply = -1;
     // Queues a report the keypad sends on its own (a key pressed or a knob
     // turned: see keyboardReport, consumerReport), arriving just before its
     // reply number n.
