@@ -78,3 +78,14 @@ void Widget::Display_Failure()
     Display_Dev_Disconnect();
     Hold_Banner();
 }
+
+// A read that gave up waiting for the keypad, or got more replies than it
+// asked for: nothing of it was stored. The keypad is still plugged in, so
+// the disconnect text would mislead.
+void Widget::Display_No_Answer()
+{
+    Set_Banner(Lang_Mode == 1 ? QStringLiteral("Keypad did not answer: nothing was read")
+                              : QStringLiteral("设备未应答：未读取任何设置"),
+               QStringLiteral("color: rgb(220, 0, 0);"));
+    Hold_Banner();
+}

@@ -37,12 +37,26 @@ static bool Path_Enumerated(const hid_device_info *list, const QByteArray &path)
 
 // A keypad unplugged and plugged back in between two ticks may enumerate at
 // the same path again, while the handle opened before stays dead. A read
-// that does not wait fails on a dead handle only; no reply is due between
-// two ticks, so it takes nothing a transfer waits for.
-static bool Handle_Alive(hid_device *dev)
+// that does not wait fails on a dead handle only. What it finds between two
+// transfers is accounted for: a reply still owed is read off, a whole report
+// that nobody owes is a reply too many, which the next request hears of.
+bool Widget::Handle_Alive()
 {
-    uchar stale[REPLY_SIZE];
-    return hid_read_timeout(dev, stale, REPLY_SIZE, 0) >= 0;
+    uchar report[REPLY_SIZE];
+    for (int i = 0; i < 256; ++i) {
+        const int result = hid_read_timeout(Hid_Dev_Handle, report, REPLY_SIZE, 0);
+        if (result < 0)
+            return false;
+        if (result == 0)
+            break;
+        if (result == REPLY_SIZE) {
+            if (Owed_Replies > 0)
+                --Owed_Replies;
+            else
+                Stray_Reply = true;
+        }
+    }
+    return true;
 }
 
 void Widget::timeoutSlot()
@@ -54,7 +68,7 @@ void Widget::timeoutSlot()
     }
 
     hid_device_info *list = hid_enumerate(0, 0);
-    const bool present = Path_Enumerated(list, Opened_Path) && Handle_Alive(Hid_Dev_Handle);
+    const bool present = Path_Enumerated(list, Opened_Path) && Handle_Alive();
     hid_free_enumeration(list);
     if (present) {
         Display_Dev_Connect();
@@ -66,14 +80,17 @@ void Widget::timeoutSlot()
         KeyBoard_Connect_Sta = 1;
         // The RGB page was open while the keypad connected: it shows the
         // keypad's own LED settings as soon as they can be asked for.
-        if (firstConnect && Is_New_Generation() && Select_PHY_Key_Mode == 8)
+        if (firstConnect && Model_Read_Result == Read_Result::Done && Is_New_Generation() && Select_PHY_Key_Mode == 8)
             Read_RgbLed_DataDsp();
     } else {
         hid_info = nullptr;
         hid_close(Hid_Dev_Handle);
         Hid_Dev_Handle = nullptr;
         Opened_Path.clear();
-        Late_Replies_Until = QDeadlineTimer(); // the next keypad owes nothing
+        // The next keypad owes nothing.
+        Owed_Replies = 0;
+        Model_Reply_Owed = false;
+        Stray_Reply = false;
         hid_exit();
         KeyBoard_Connect_Sta = 0;
         ui->KB_6ADD2_QR_CODE->hide();
@@ -152,12 +169,21 @@ void Widget::First_Connect()
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
         Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
     Read_KeyBoard_KeyNum();
+    Await_Late_Model();
     // What is not read from this keypad must not stay from the last one.
     Empty_Keypad_Records();
-    if (Cur_KeyBoard_KeyNum[2] >= 10)
+    if (Model_Read_Result != Read_Result::Done) {
+        // Its model is unknown: read with the last keypad's, its records
+        // would be taken for another generation's. View waits for the next
+        // connection, as after a query without a reply.
+        ui->Read_Configuration->setEnabled(false);
+        Layer_Read_Result = Model_Read_Result;
+        Traversal_Key_Txt(Select_PHY_Key_Layer);
+    } else if (Cur_KeyBoard_KeyNum[2] >= 10) {
         First_Connect_Newer();
-    else
+    } else {
         First_Connect_Older();
+    }
     // The keypad may be of the other generation than the open RGB page was
     // prepared for.
     Rgb_Page_Keypad_Changed();
@@ -166,8 +192,7 @@ void Widget::First_Connect()
     // earlier keypad may be written into this one.
     Clean_Modify_KeyVale_flag();
     RgbLED_Change_Flag = 0;
-    if (!Layer_Read_Complete)
-        Display_Failure();
+    Show_Read_Failure(Layer_Read_Result);
 }
 
 // The records the full read of this keypad's generation fills: empty, so

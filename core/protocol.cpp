@@ -56,58 +56,83 @@ QDeadlineTimer Widget::Within_Transfer(QDeadlineTimer deadline) const
     return Transfer_Bounded && Transfer_Deadline < deadline ? Transfer_Deadline : deadline;
 }
 
-// Replies the keypad still sends after a wait for them ran out: read off
-// until they can no longer be expected, within the operation's bound.
-void Widget::Absorb_Late_Replies()
-{
-    const QDeadlineTimer until = Within_Transfer(Late_Replies_Until);
-    uchar late[REPLY_SIZE];
-    while (!until.hasExpired()
-           && hid_read_timeout(Hid_Dev_Handle, late, REPLY_SIZE, int(until.remainingTime())) > 0)
-        qCDebug(Quillbox_Log, "late reply read off");
-    Late_Replies_Until = QDeadlineTimer();
-}
-
-// A request that awaits replies. Replies still queued from an earlier
-// operation that stopped waiting for them would be taken for this request's
-// answers, so they are read off first.
-int Widget::Send_Request(const uchar *report)
-{
-    Absorb_Late_Replies();
-    uchar stale[REPLY_SIZE];
-    for (int i = 0; i < 256 && hid_read_timeout(Hid_Dev_Handle, stale, REPLY_SIZE, 0) > 0; ++i) {
-    }
-    return Send_Report(report);
-}
-
-// Waits up to boundMs, and no longer than the operation's bound, for one
-// whole reply and copies it to `reply`. Shorter reports are the keypad's own
+// Reads one whole reply by `deadline`. Shorter reports are the keypad's own
 // (a key pressed or a knob turned while the window talks to it): they are
-// skipped and the wait goes on. Returns REPLY_SIZE, 0 when the wait ran out,
-// or the failed read's negative result.
-int Widget::Await_Reply(uchar *reply, int boundMs)
+// skipped and the wait goes on; once the deadline has passed, only what has
+// already arrived is looked at. Returns REPLY_SIZE, 0 when none came, or the
+// failed read's negative result.
+int Widget::Read_Whole_Report(uchar *reply, QDeadlineTimer deadline)
 {
-    const QDeadlineTimer deadline = Within_Transfer(QDeadlineTimer(boundMs, Qt::PreciseTimer));
     uchar report[REPLY_SIZE];
-    for (;;) {
+    for (int late = 0; late < 256;) {
         const int wait = int(qMax<qint64>(deadline.remainingTime(), 0));
+        late += wait == 0;
         const int result = hid_read_timeout(Hid_Dev_Handle, report, REPLY_SIZE, wait);
         if (result < 0) {
             Log_Hid_Error(Hid_Dev_Handle);
             return result;
         }
+        if (result == 0)
+            return 0;
         if (result == REPLY_SIZE) {
             memcpy(reply, report, REPLY_SIZE);
             return result;
         }
-        if (result > 0)
-            qCDebug(Quillbox_Log, "input report of %d bytes skipped", result);
-        if (result == 0 || deadline.hasExpired()) {
-            // The reply may still come: the next request reads it off first.
-            Late_Replies_Until = QDeadlineTimer(LATE_REPLY_WAIT_MS, Qt::PreciseTimer);
-            return 0;
-        }
+        qCDebug(Quillbox_Log, "input report of %d bytes skipped", result);
     }
+    return 0;
+}
+
+// A reply awaited up to boundMs, and no longer than the operation's bound.
+int Widget::Await_Reply(uchar *reply, int boundMs)
+{
+    return Read_Whole_Report(reply, Within_Transfer(QDeadlineTimer(boundMs, Qt::PreciseTimer)));
+}
+
+// Replies that an operation stopped waiting for are still on their way:
+// they are read off before the next request, so that none is taken for its
+// answer. What has not come within the bounds is forgotten.
+void Widget::Read_Off_Owed()
+{
+    if (Owed_Replies <= 0)
+        return;
+    const QDeadlineTimer all(OWED_WAIT_MS, Qt::PreciseTimer);
+    uchar reply[REPLY_SIZE];
+    while (Owed_Replies > 0) {
+        const QDeadlineTimer each(REPLY_WAIT_MS, Qt::PreciseTimer);
+        if (Read_Whole_Report(reply, qMin(each, all)) != REPLY_SIZE)
+            break;
+        --Owed_Replies;
+        qCDebug(Quillbox_Log, "owed reply read off");
+    }
+    if (Owed_Replies > 0)
+        qCDebug(Quillbox_Log, "%d owed replies forgotten", Owed_Replies);
+    Owed_Replies = 0;
+}
+
+// Whole reports waiting when no reply is due are replies too many: the
+// replies taken before them may have answered other requests. Reads them
+// all off; true when there was one (or the poll found one meanwhile).
+bool Widget::Replies_Too_Many()
+{
+    bool extra = Stray_Reply;
+    Stray_Reply = false;
+    uchar reply[REPLY_SIZE];
+    for (int i = 0; i < 256 && Read_Whole_Report(reply, QDeadlineTimer(0)) == REPLY_SIZE; ++i)
+        extra = true;
+    if (extra)
+        qCDebug(Quillbox_Log, "reply too many");
+    return extra;
+}
+
+// A request that awaits replies. It goes out only once nothing is waiting
+// that could be taken for its answers.
+Widget::Read_Result Widget::Send_Request(const uchar *report)
+{
+    Read_Off_Owed();
+    if (Replies_Too_Many())
+        return Read_Result::Unanswered;
+    return Send_Report(report) < 0 ? Read_Result::Failed : Read_Result::Done;
 }
 
 // One reply other than the model reply. A reply that does not come in time
@@ -121,24 +146,16 @@ int Widget::Read_Reply(uchar *reply)
     return result;
 }
 
-void Widget::Read_KeyBoard_KeyNum()
+void Widget::Show_Read_Failure(Read_Result result)
 {
-    Transfer_Bound bound(*this);
-    const Report request = Model_Query_Report();
-    if (Send_Request(request.data()) < 0)
-        return;
+    if (result == Read_Result::Failed)
+        Display_Failure();
+    else if (result == Read_Result::Unanswered)
+        Display_No_Answer();
+}
 
-    uchar reply[REPLY_SIZE] = {};
-    const int result = Await_Reply(reply, MODEL_REPLY_WAIT_MS);
-    if (result < 0)
-        return;
-    if (result == 0) {
-        qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "timeout");
-        Model_Dialog->show();
-        ui->Read_Configuration->setEnabled(false);
-        Model_Query_Unanswered = true;
-        return;
-    }
+void Widget::Take_Model_Reply(const uchar *reply)
+{
     qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "read ok");
     qCDebug(Quillbox_Log, "hid_read_timeout = %d %d\n", reply[2], reply[3]);
     for (int i = 0; i < 3; ++i) {
@@ -150,6 +167,68 @@ void Widget::Read_KeyBoard_KeyNum()
     ui->Read_Configuration->setEnabled(true);
 }
 
+void Widget::Read_KeyBoard_KeyNum()
+{
+    Transfer_Bound bound(*this);
+    Model_Read_Result = Read_Result::Failed;
+    Model_Reply_Owed = false;
+    // Nothing has been asked of this keypad yet: what it sent so far answers
+    // nothing.
+    Owed_Replies = 0;
+    Replies_Too_Many();
+    const Report request = Model_Query_Report();
+    if (Send_Report(request.data()) < 0)
+        return;
+
+    uchar reply[REPLY_SIZE] = {};
+    const int result = Await_Reply(reply, MODEL_REPLY_WAIT_MS);
+    if (result < 0)
+        return;
+    if (result == 0) {
+        qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "timeout");
+        Model_Dialog->show();
+        ui->Read_Configuration->setEnabled(false);
+        Model_Query_Unanswered = true;
+        // The reply may still come: it is awaited before the layers are read.
+        Owed_Replies = 1;
+        Model_Reply_Owed = true;
+        Model_Read_Result = Read_Result::Done;
+        return;
+    }
+    if (Replies_Too_Many()) {
+        Model_Read_Result = Read_Result::Unanswered;
+        return;
+    }
+    Take_Model_Reply(reply);
+    Model_Read_Result = Read_Result::Done;
+}
+
+// A model reply that comes after the query's 10 ms is still the model: it
+// is taken as an answer in time would have been, and the layers are read
+// with the generation it names. Only a keypad that did not answer in time
+// pays the wait, once per connection; a model reply later still is
+// forgotten.
+void Widget::Await_Late_Model()
+{
+    if (!Model_Reply_Owed)
+        return;
+    Model_Reply_Owed = false;
+    Owed_Replies = 0;
+    uchar reply[REPLY_SIZE] = {};
+    const int result = Read_Whole_Report(reply, QDeadlineTimer(LATE_MODEL_WAIT_MS, Qt::PreciseTimer));
+    if (result < 0) {
+        Model_Read_Result = Read_Result::Failed;
+    } else if (result == 0) {
+        qCDebug(Quillbox_Log, "model reply: none");
+    } else if (Replies_Too_Many()) {
+        Model_Read_Result = Read_Result::Unanswered;
+    } else {
+        qCDebug(Quillbox_Log, "model reply came late");
+        Model_Query_Unanswered = false;
+        Take_Model_Reply(reply);
+    }
+}
+
 void Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum)
 {
     const bool newer = Is_New_Generation();
@@ -158,39 +237,53 @@ void Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum)
     uchar reply[REPLY_SIZE];
     Transfer_Bound bound(*this);
 
-    // A reply that fails or does not come whole in time is stored nowhere,
-    // and it ends the read: a keypad that has stopped answering would
-    // otherwise hold the window up once per missing reply, and a later reply
-    // could no longer be told apart from an earlier one's.
-    Layer_Read_Complete = true;
-    bool answering = true;
-    for (int layer = 1; layer <= layers && answering; ++layer) {
+    // Replies go to a copy of the table until the read is over. A read that
+    // gave up on a reply, or got one too many, may have taken replies for
+    // the wrong records, so none of it is stored. A layer whose request could
+    // not be sent is owed nothing and only skipped.
+    std::vector<uchar> read(table, table + TABLE_SIZE);
+    Read_Result result = Read_Result::Done;
+    bool whole = true;
+    for (int layer = 1; layer <= layers && whole; ++layer) {
         const Report request = Layer_Read_Report(keyNum, newer ? 0 : knobNum, uchar(layer));
-        if (Send_Request(request.data()) < 0) {
-            Layer_Read_Complete = false;
+        const Read_Result sent = Send_Request(request.data());
+        if (sent != Read_Result::Done) {
+            result = sent;
+            whole = sent == Read_Result::Failed;
             continue;
         }
-        for (int key : order) {
+        for (size_t i = 0; i < order.size(); ++i) {
             memset(reply, 0, sizeof reply);
-            if (Read_Reply(reply) != REPLY_SIZE) {
-                answering = false;
-                Layer_Read_Complete = false;
+            const int got = Read_Reply(reply);
+            if (got != REPLY_SIZE) {
+                // The keypad may still send the rest of this layer.
+                Owed_Replies += int(order.size() - i);
+                result = got < 0 ? Read_Result::Failed : Read_Result::Unanswered;
+                whole = false;
                 break;
             }
-            uchar *record = Key_Record_At(table, layer - 1, key);
+            const int key = order[i];
+            uchar *record = Key_Record_At(read.data(), layer - 1, key);
             Store_Layer_Reply(record, reply, newer);
             // The record keeps its own address whatever the reply carries: a
             // flagged record goes out to the key and layer its header names.
             Record_Address(record, uchar(key), uchar(layer - 1));
             if (newer) {
-                for (int i = 0; i <= 58; ++i)
-                    qCDebug(Quillbox_Log, "PHY2_KEY_Value====[%d]:%02x", i, record[i]);
+                for (int b = 0; b <= 58; ++b)
+                    qCDebug(Quillbox_Log, "PHY2_KEY_Value====[%d]:%02x", b, record[b]);
             } else {
-                for (int i = 0; i <= 48; ++i)
-                    qCDebug(Quillbox_Log, "PHY_KEY_Value[%d]:%02x", i, record[i]);
+                for (int b = 0; b <= 48; ++b)
+                    qCDebug(Quillbox_Log, "PHY_KEY_Value[%d]:%02x", b, record[b]);
             }
         }
     }
+    if (whole && Replies_Too_Many()) {
+        result = Read_Result::Unanswered;
+        whole = false;
+    }
+    if (whole)
+        memcpy(table, read.data(), TABLE_SIZE);
+    Layer_Read_Result = result;
     Traversal_Key_Txt(Select_PHY_Key_Layer);
 }
 
@@ -211,19 +304,24 @@ void Widget::Read_RgbLed_DataDsp()
     if (KeyBoard_Connect_Sta == 1) {
         Transfer_Bound bound(*this);
         const Report request = Led_Read_Report(layer);
-        bool stored = false;
-        if (Send_Request(request.data()) >= 0) {
-            // A reply that does not come whole leaves the layer as it was.
+        Read_Result result = Send_Request(request.data());
+        if (result == Read_Result::Done) {
+            // A reply that does not come whole, or is followed by one too
+            // many, leaves the layer as it was.
             uchar reply[REPLY_SIZE] = {};
-            if (Read_Reply(reply) == REPLY_SIZE) {
+            const int got = Read_Reply(reply);
+            if (got != REPLY_SIZE) {
+                Owed_Replies += 1;
+                result = got < 0 ? Read_Result::Failed : Read_Result::Unanswered;
+            } else if (Replies_Too_Many()) {
+                result = Read_Result::Unanswered;
+            } else {
                 Led_Store_Reply(layer, reply, RGB_LED_Md, KeyBoard_KeyLed);
-                stored = true;
             }
         }
         // The page then shows what memory holds, not the keypad's settings:
         // the user is told, as after any read that failed.
-        if (!stored)
-            Display_Failure();
+        Show_Read_Failure(result);
     }
 
     const uchar mode = RGB_LED_Md[layer];
@@ -329,8 +427,7 @@ void Widget::Read_configuration_clicked()
         read_Hidkey_Data(3, 25, 0);
     else
         read_Hidkey_Data(3, 15, 3);
-    if (!Layer_Read_Complete)
-        Display_Failure();
+    Show_Read_Failure(Layer_Read_Result);
 }
 
 void Widget::KB_UpData_SoftWare()

@@ -19,10 +19,12 @@ constexpr int REPLY_WAIT_MS = 1000;
 // query and LED read, a View, an LED read): a keypad that answers each reply
 // just inside its own bound must not freeze the window for a minute.
 constexpr int TRANSFER_WAIT_MS = 2500;
-// After a wait that ran out, what the keypad still sends for it is read off
-// for this long before the next request, so that none of it can be taken
-// for that request's answer.
-constexpr int LATE_REPLY_WAIT_MS = 250;
+// Replies still owed when a wait ran out are read off before the next
+// request, each within REPLY_WAIT_MS and all of them within this.
+constexpr int OWED_WAIT_MS = 2000;
+// A model reply that missed its 10 ms is awaited this long before the layers
+// are read.
+constexpr int LATE_MODEL_WAIT_MS = 500;
 
 using Report = std::array<uchar, REPORT_SIZE>;
 

@@ -65,6 +65,7 @@ public:
     void Display_Dev_Connect();
     void Display_Dev_Disconnect();
     void Display_Access_Denied(); // a keypad is plugged in that cannot be opened
+    void Display_No_Answer();     // a read gave up on the keypad's replies: nothing of it stored
 
     // editor/writers.cpp (true when the entry went into the record; a full
     // record is left as it was)
@@ -156,11 +157,19 @@ protected:
     void Hold_Banner();
     void Set_Banner(const QString &text, const QString &style);
     // core/protocol.cpp
+    // How a transfer ended: every reply taken; a device call failed; or the
+    // keypad did not answer in time, or sent a reply too many.
+    enum class Read_Result { Done, Failed, Unanswered };
     int Send_Report(const uchar *report);
-    int Send_Request(const uchar *report);
+    Read_Result Send_Request(const uchar *report);
+    int Read_Whole_Report(uchar *reply, QDeadlineTimer deadline);
     int Await_Reply(uchar *reply, int boundMs);
     int Read_Reply(uchar *reply);
-    void Absorb_Late_Replies();
+    void Read_Off_Owed();
+    bool Replies_Too_Many();
+    void Show_Read_Failure(Read_Result result);
+    void Take_Model_Reply(const uchar *reply);
+    void Await_Late_Model();
     // Bounds every reply awaited while it lives by one deadline; a bound
     // made while another lives shares the outer one's deadline.
     class Transfer_Bound
@@ -178,12 +187,16 @@ protected:
     bool Transfer_Bounded = false;
     QDeadlineTimer Transfer_Deadline;
     QDeadlineTimer Within_Transfer(QDeadlineTimer deadline) const;
-    QDeadlineTimer Late_Replies_Until; // expired unless a wait ran out just now
-    bool Layer_Read_Complete = true; // every reply of the last layer read was stored
+    int Owed_Replies = 0;         // replies asked for whose wait ran out: still on their way
+    bool Model_Reply_Owed = false; // the one owed is the model reply
+    bool Stray_Reply = false;     // the poll read a whole report that nobody owed
+    Read_Result Layer_Read_Result = Read_Result::Done; // of the last layer read
+    Read_Result Model_Read_Result = Read_Result::Done; // of this connection's model query
     static void Log_Hid_Error(hid_device *dev);
     bool Model_Query_Unanswered = false; // the chooser was shown by this tick's query
     // core/pollloop.cpp
     void Search_Keypad();
+    bool Handle_Alive();
     void First_Connect();
     void First_Connect_Newer();
     void First_Connect_Older();

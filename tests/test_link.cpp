@@ -291,7 +291,7 @@ private slots:
 
         w->Read_RgbLed_DataDsp();
         QCOMPARE(sentBytes(), QList<QByteArray>{request("03FAB001")});
-        QCOMPARE(fakehid::reads().back().timeoutMs, REPLY_WAIT_MS);
+        QCOMPARE(support::awaitedReads().back().timeoutMs, REPLY_WAIT_MS);
         QCOMPARE(Led_Layer_Marked(1), !withheld); // only the keypad's own settings may go back
         QVERIFY(!Led_Layer_Marked(0));
         const int shownMode = withheld ? 1 : mode;
@@ -381,7 +381,9 @@ private slots:
         QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FBFBFB"), request("03FA190001")}));
         QCOMPARE(support::awaitedReads().size(), size_t(1 + 11));
         QCOMPARE(fakehid::reads().back().result, 0);
-        QCOMPARE(storeBytes(PHY2_KEY_Value, 0, 10, 1, 59), keypadBytes(kp, 0, 10, 1, 59));
+        // The ten records that came are not kept: the read did not end whole.
+        QVERIFY(storeBytes(PHY2_KEY_Value, 0, 10, 1, 59) != keypadBytes(kp, 0, 10, 1, 59));
+        QCOMPARE(w->ui->pushButton_K10->text(), QStringLiteral("NULL"));
         QVERIFY(log->lines.contains("hid_read_timeout = timeout\n"));
         QVERIFY(clock.elapsed() < 5000);
     }
@@ -565,6 +567,8 @@ private slots:
         QTest::newRow("access denied en") << 1 << "denied"
                                           << "Keypad access denied: install the udev rule (README), then plug it in again"
                                           << disconnect;
+        QTest::newRow("no answer en") << 1 << "no answer" << "Keypad did not answer: nothing was read" << disconnect;
+        QTest::newRow("no answer cn") << 0 << "no answer" << "设备未应答：未读取任何设置" << disconnect;
         QTest::newRow("access denied cn") << 0 << "denied" << "无权访问设备：请安装 udev 规则（见 README），然后重新插入设备"
                                           << disconnect;
     }
@@ -582,6 +586,8 @@ private slots:
             w->Display_Dev_Disconnect();
         else if (method == "denied")
             w->Display_Access_Denied();
+        else if (method == "no answer")
+            w->Display_No_Answer();
         else
             w->Display_Opt_Inf();
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), text);

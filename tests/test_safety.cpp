@@ -73,6 +73,7 @@ QByteArray emptyRecord(int layer, int key)
 }
 
 const QString Failure = QStringLiteral("Device Disconnect USB");
+const QString NoAnswer = QStringLiteral("Keypad did not answer: nothing was read");
 const QString FailureStyle = QStringLiteral("color: rgb(220, 0, 0);");
 
 } // namespace
@@ -154,20 +155,20 @@ private slots:
     {
         QTest::addColumn<int>("variant");
         QTest::addColumn<QString>("failure");
-        QTest::addColumn<int>("stored"); // records of the first layer that take a reply
+        QTest::addColumn<QString>("banner");
         for (int variant : {0, 12}) {
             const char *gen = variant ? "newer" : "older";
-            QTest::addRow("%s, replies withheld after 5", gen) << variant << "withheld" << 5;
-            QTest::addRow("%s, sixth reply short", gen) << variant << "short" << 5;
+            QTest::addRow("%s, replies withheld after 5", gen) << variant << "withheld" << NoAnswer;
+            QTest::addRow("%s, sixth reply short", gen) << variant << "short" << NoAnswer;
             // Unplugged while the keypad sends the first layer: every read fails.
-            QTest::addRow("%s, unplugged", gen) << variant << "unplugged" << 0;
+            QTest::addRow("%s, unplugged", gen) << variant << "unplugged" << Failure;
         }
     }
     void viewStoresOnlyWholeReplies()
     {
         QFETCH(int, variant);
         QFETCH(QString, failure);
-        QFETCH(int, stored);
+        QFETCH(QString, banner);
         auto w = support::makeWindow();
         fakehid::Keypad &kp = fakehid::plug();
         kp.setModel(15, 3, uchar(variant));
@@ -192,23 +193,18 @@ private slots:
         };
         w->ui->Read_Configuration->click();
 
-        // Records 1..5 of the first layer are the keypad's; every other record
-        // is as it was, not a copy of the fifth reply.
-        const bool newer = variant >= 10;
-        const int last = newer ? 59 : 49;
-        QByteArray want = before;
-        for (int key = 1; key <= stored; ++key)
-            want.replace(key * RECORD_SIZE + 3, last - 2, raw(kp.record(0, key) + 3, last - 2));
-        QCOMPARE(raw(Active_Key_Table(), TABLE_SIZE), want);
+        // Every record is as it was: the five replies that came are not
+        // stored either, nor copied anywhere.
+        QCOMPARE(raw(Active_Key_Table(), TABLE_SIZE), before);
         QCOMPARE(flagsSet(), 0);
 
         // The user sees the failure for 1.5 s, whatever the poll says.
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
         QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), FailureStyle);
         if (failure != "unplugged") {
             QTest::qWait(1200);
             support::tick(*w);
-            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
             QTRY_COMPARE_WITH_TIMEOUT(Dev_Sta_Ds_Flag, uchar(0), 1000);
             support::tick(*w);
             QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
@@ -243,23 +239,18 @@ private slots:
         support::tick(*w, 2);
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
 
-        const int last = newer ? 59 : 49;
         const std::vector<int> order = Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer);
+        // Not even the seven records that came: the read did not end whole.
         for (int layer = 0; layer < 3; ++layer) {
-            for (int key : order) {
-                const uchar *rec = record(Active_Key_Table(), layer, key);
-                if (layer == 0 && key <= 7)
-                    QCOMPARE(raw(rec + 1, last), raw(second.record(0, key) + 1, last));
-                else
-                    QCOMPARE(raw(rec, 64), emptyRecord(layer, key));
-            }
+            for (int key : order)
+                QCOMPARE(raw(record(Active_Key_Table(), layer, key), 64), emptyRecord(layer, key));
         }
-        QCOMPARE(w->ui->pushButton_K8->text(), QStringLiteral("NULL"));
+        QCOMPARE(w->ui->pushButton_K1->text(), QStringLiteral("NULL"));
         QCOMPARE(flagsSet(), 0);
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
         QCOMPARE(Dev_Sta_Ds_Flag, uchar(1)); // held against the poll's connect text
         support::tick(*w, 3);
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
 
         second.repliesBeforeSilence = -1;
         fakehid::clearWrites();
@@ -326,6 +317,8 @@ private slots:
         QTest::newRow("layer reply late before the LED read")
             << 12 << -1 << true << false << "late" << 75 << REPLY_WAIT_MS + 100 << true;
         QTest::newRow("LED mode saved on the keypad before") << 0 << 0 << false << false << "none" << 0 << 0 << false;
+        // Its model reply comes in the wait for a late one; its layers do not
+        // come within the read's bound.
         QTest::newRow("keypad answering every 200 ms") << 0 << -1 << false << false << "slow" << 0 << 200 << true;
     }
     void onlyWholeTimelyRepliesAreData()
@@ -385,12 +378,10 @@ private slots:
             w->ui->Read_Configuration->click();
         }
 
-        // The model: the keypad's, or, when its reply did not come in time,
-        // the chooser and the model the window had.
-        const bool modelLate = (inject == "late" && at == 0) || inject == "slow";
-        QCOMPARE(w->Model_Dialog->isHidden(), !modelLate);
-        const QByteArray model = modelLate ? QByteArray(3, '\0') : raw(&kp.keyCount, 1) + raw(&kp.knobCount, 1) + raw(&kp.variant, 1);
-        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), model);
+        // The model is the keypad's, however late its reply.
+        QVERIFY(w->Model_Dialog->isHidden());
+        QVERIFY(w->ui->Read_Configuration->isEnabled());
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), raw(&kp.keyCount, 1) + raw(&kp.knobCount, 1) + raw(&kp.variant, 1));
         QCOMPARE(Is_New_Generation(), newer);
 
         const int last = newer ? 59 : 49;
@@ -403,13 +394,14 @@ private slots:
                 QCOMPARE(raw(rec, 64), emptyRecord(layer, key));
             }
         }
-        QCOMPARE(raw(record(Active_Key_Table(), 0, 3) + 1, last), raw(kp.record(0, 3) + 1, last));
+        if (!failure)
+            QCOMPARE(raw(record(Active_Key_Table(), 0, 3) + 1, last), raw(kp.record(0, 3) + 1, last));
         if (rgbPage) {
             QVERIFY(Led_Layer_Marked(0));
             QCOMPARE(int(RGB_LED_Md[0]), int(kp.ledMode[0]));
             QCOMPARE(raw(KeyBoard_KeyLed, 48), raw(kp.ledColors[0], 48));
         }
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failure ? Failure : QStringLiteral("Device Connect"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failure ? NoAnswer : QStringLiteral("Device Connect"));
         if (inject == "slow")
             QVERIFY2(connectMs < 3000, qPrintable(QStringLiteral("the connection took %1 ms").arg(connectMs)));
 
@@ -428,8 +420,10 @@ private slots:
         fakehid::clearWrites();
         w->ui->download->click();
 
+        // The keypad's own record, or, after a read that failed, the empty
+        // record that the window shows.
         QByteArray keyRecord = request("03FD0301");
-        keyRecord.replace(2, last, raw(kp.record(0, 3) + 1, last));
+        keyRecord.replace(2, last, failure ? emptyRecord(0, 3).mid(1, last) : raw(kp.record(0, 3) + 1, last));
         QVERIFY(sentBytes().contains(keyRecord));
         if (!newer) // what a fresh record becomes with red chosen, whatever came before
             QVERIFY(sentBytes().contains(request("03FEB001080000000000010010")));
@@ -440,6 +434,210 @@ private slots:
             QCOMPARE(raw(kp.ledColors[0] + 3, 45), ledColours.mid(3));
         }
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+    }
+
+    // ---- replies owed after a wait ran out ---------------------------------
+
+    // A keypad that answers in order but pauses: the replies that come after
+    // their wait are still owed, and they are read off before the next
+    // request instead of being taken for its answers. A late model reply is
+    // the model. A reply too many fails the read, and nothing of it is kept.
+    void owedRepliesAreReadOff_data()
+    {
+        QTest::addColumn<int>("variant");
+        // view: View, then View again at once; view+poll: the same with a
+        // poll after the owed replies came; led: the LED read of layer 2
+        // on the RGB page, then layer 3 picked at once; model: the model
+        // reply; duplicate: a reply sent twice during View.
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("at"); // reply number within that operation, from 0
+        QTest::addColumn<int>("ms"); // the pause before it
+        QTest::addColumn<bool>("whole"); // everything read in the end, no failure
+        for (int variant : {0, 12}) {
+            const char *gen = variant ? "newer" : "older";
+            for (int ms : {1300, 2000})
+                QTest::addRow("%s: View paused %d ms at reply 10, View again", gen, ms) << variant << "view" << 9 << ms << true;
+            QTest::addRow("%s: reply duplicated mid-layer during View", gen) << variant << "duplicate" << 5 << 0 << false;
+        }
+        QTest::newRow("newer: View paused 1300 ms at reply 10, a poll, View again") << 12 << "view+poll" << 9 << 1300 << true;
+        QTest::newRow("LED read paused 1300 ms, layer 3 picked") << 12 << "led" << 0 << 1300 << true;
+        for (int ms : {20, 60, 150})
+            QTest::addRow("newer: model reply %d ms late", ms) << 12 << "model" << 0 << ms << true;
+        QTest::newRow("older: model reply 300 ms late") << 0 << "model" << 0 << 300 << true;
+        for (int ms : {600, 1500})
+            QTest::addRow("older: model reply %d ms late", ms) << 0 << "model" << 0 << ms << false;
+    }
+    void owedRepliesAreReadOff()
+    {
+        QFETCH(int, variant);
+        QFETCH(QString, when);
+        QFETCH(int, at);
+        QFETCH(int, ms);
+        QFETCH(bool, whole);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(newer ? 12 : 15, newer ? 2 : 3, uchar(variant));
+        kp.fillPattern(7);
+        auto inject = [&kp, when, at, ms] {
+            const int n = kp.repliesSent + at;
+            if (when == "duplicate")
+                kp.duplicateReply = n;
+            else
+                kp.replyDelayMs = [n, ms](int reply) { return reply == n ? ms : 0; };
+        };
+        auto failureSeen = [&w] {
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
+            QMetaObject::invokeMethod(w.get(), "onTimeupDestroy"); // its banner's time is up
+        };
+
+        if (when == "model")
+            inject();
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QByteArray before = raw(Active_Key_Table(), TABLE_SIZE);
+        if (when != "led" && when != "model") {
+            kp.fillPattern(9);
+            inject();
+            w->ui->Read_Configuration->click();
+            if (when != "duplicate") {
+                failureSeen();
+                if (when == "view+poll") {
+                    QTest::qWait(400);
+                    support::tick(*w);
+                }
+                w->ui->Read_Configuration->click();
+            }
+        } else if (when == "led") {
+            openTab(*w, 3); // reads layer 1's LED settings
+            inject();
+            w->Layer_Group->button(1)->click();
+            failureSeen();
+            QVERIFY(!Led_Layer_Marked(1));
+            w->Layer_Group->button(2)->click();
+        }
+
+        const QByteArray model = raw(&kp.keyCount, 1) + raw(&kp.knobCount, 1) + raw(&kp.variant, 1);
+        const int last = newer ? 59 : 49;
+        const std::vector<int> order = Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer);
+        for (int layer = 0; layer < 3; ++layer) {
+            for (int key : order) {
+                const QByteArray rec = raw(record(Active_Key_Table(), layer, key), RECORD_SIZE);
+                const QString where = QStringLiteral("record %1 of layer %2").arg(key).arg(layer + 1);
+                if (whole) {
+                    QVERIFY2(rec.mid(1, last) == raw(kp.record(layer, key) + 1, last), qPrintable(where));
+                } else {
+                    // Its own bytes, from before the read or from the keypad.
+                    const int at = layer * LAYER_STRIDE + key * RECORD_SIZE;
+                    QVERIFY2(rec.mid(1, last) == raw(kp.record(layer, key) + 1, last)
+                                 || rec == before.mid(at, RECORD_SIZE) || rec.left(64) == emptyRecord(layer, key),
+                             qPrintable(where + " holds another record's bytes"));
+                }
+            }
+        }
+        if (!whole) {
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
+            QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+            return;
+        }
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(0)); // no failure shown since the one seen
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), model);
+        QCOMPARE(raw(KeyBoard_KeyNum, 3), model);
+        QVERIFY(w->Model_Dialog->isHidden());
+        QVERIFY(w->ui->Read_Configuration->isEnabled());
+        if (when == "model") {
+            // Read with the generation the late reply names.
+            const QByteArray n = newer ? "19" : "0F", m = newer ? "00" : "03";
+            QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FBFBFB"), request("03FA" + n + m + "01"),
+                                                     request("03FA" + n + m + "02"), request("03FA" + n + m + "03")}));
+        }
+        const uchar ledMode2 = kp.ledMode[1], ledMode3 = kp.ledMode[2];
+        const QByteArray ledColours2 = raw(kp.ledColors[1], 48), ledColours3 = raw(kp.ledColors[2], 48);
+        if (when == "led") {
+            QVERIFY(Led_Layer_Marked(2));
+            QCOMPARE(int(RGB_LED_Md[2]), int(ledMode3));
+            QCOMPARE(raw(KeyBoard_KeyLed + 96, 48), ledColours3);
+            selectKey(*w, 1);
+            QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
+        }
+
+        // Save: each flagged record goes out with the keypad's own bytes, as
+        // after reading a keypad that answers at once.
+        const std::vector<std::pair<int, int>> edited{{0, 3}, {1, 12}, {2, order.back()}};
+        for (const auto &e : edited)
+            w->Flag_KeyVale_Modify(uchar(e.first), uchar(e.second));
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QList<QByteArray> expected;
+        for (const auto &e : edited) {
+            QByteArray r = request("03FD");
+            r.replace(2, last, raw(kp.record(e.first, e.second) + 1, last));
+            r[2] = char(e.second);
+            r[3] = char(e.first + 1);
+            expected << r;
+        }
+        QCOMPARE(recordReports(), expected);
+        if (when == "led") {
+            // Layer 3 keeps its own settings but the colour chosen; layer 2,
+            // never read, is not written.
+            QCOMPARE(int(kp.ledMode[2]), int(ledMode3));
+            QCOMPARE(raw(kp.ledColors[2] + 3, 45), ledColours3.mid(3));
+            QCOMPARE(raw(kp.ledColors[2], 3), raw(KeyBoard_KeyLed + 96, 3));
+            QCOMPARE(int(kp.ledMode[1]), int(ledMode2));
+            QCOMPARE(raw(kp.ledColors[1], 48), ledColours2);
+        }
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
+    }
+
+    // A model query whose read fails, or that gets two replies, ends the
+    // first connection: this keypad's layers are not read with the last
+    // keypad's model, and nothing of the last keypad stays.
+    void failedModelQueryEndsTheConnection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("read fails") << "read fails" << Failure;
+        QTest::newRow("reply twice") << "reply twice" << NoAnswer;
+    }
+    void failedModelQueryEndsTheConnection()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, banner);
+        auto w = support::makeWindow();
+        fakehid::Keypad &earlier = support::connect(*w, 12, 2, 12);
+        earlier.fillPattern(1);
+        w->ui->Read_Configuration->click();
+        earlier.unplug();
+        support::tick(*w, 2);
+
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(15, 3, 0);
+        kp.fillPattern(7);
+        if (how == "read fails") {
+            // Plugged in again at once: the keypad stays, its handle is dead.
+            kp.replyRule = [](fakehid::Keypad &k, std::vector<unsigned char> r) {
+                k.unplug();
+                k.replug();
+                return std::vector<std::vector<unsigned char>>{r};
+            };
+        } else {
+            kp.duplicateReply = 0;
+        }
+        fakehid::clearWrites();
+        support::tick(*w, 2);
+
+        QCOMPARE(fakehid::writes().size(), size_t(1)); // the model query alone
+        QCOMPARE(support::bytesOf(fakehid::writes()[0]), request("03FBFBFB"));
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(int(Cur_KeyBoard_KeyNum[0]), 12);
+        QVERIFY(!w->ui->Read_Configuration->isEnabled());
+        for (int layer = 0; layer < 3; ++layer) {
+            for (int key : Layer_Read_Order(25, 0, true))
+                QCOMPARE(raw(record(PHY2_KEY_Value, layer, key), 64), emptyRecord(layer, key));
+        }
+        QCOMPARE(w->ui->pushButton_K1->text(), QStringLiteral("NULL"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
     }
 
     // ---- the link follows the keypad that is open -------------------------
@@ -561,9 +759,9 @@ private slots:
         w->ui->Layer3->click();
         QCOMPARE(raw(KeyBoard_KeyLed + 96, 48), layer3);
         QVERIFY(!Led_Layer_Marked(2));
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
         support::tick(*w);
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
         kp.repliesBeforeSilence = -1;
 
         fakehid::clearWrites();
