@@ -1,10 +1,11 @@
 // A hostile keypad against the real window, seeded: replies of random length
-// and content, missing, extra and late replies, slow answers, short reports of
-// its own amid the replies, entry counts of 0 and 255, models outside the
-// layout table, unplugging and replugging at random moments, all mixed with
-// clicks, edits, View and Save. Run under the sanitizers, it must
-// end without a sanitizer report or a hang, send nothing to a closed handle,
-// and every record report must carry the header of the record it belongs to.
+// and content, missing, extra, duplicated and late replies, pauses, slow
+// answers, short reports of its own amid the replies, entry counts of 0 and
+// 255, models outside the layout table, unplugging and replugging at random
+// moments, all mixed with clicks, edits, View and Save. Run under the
+// sanitizers, it must end without a sanitizer report or a hang, send nothing
+// to a closed handle, and every record report must carry the header of the
+// record it belongs to.
 //
 // A handful of seeds runs by default; QUILLBOX_HOSTILE_SEEDS=<n> runs seeds
 // 1..n, QUILLBOX_HOSTILE_FIRST_SEED=<s> starts them at s.
@@ -65,6 +66,8 @@ public:
         if (chance(shortened))
             reply.resize(size_t(pick(0, 63)));
         out.push_back(reply);
+        if (chance(duplicate))
+            out.push_back(reply);
         while (chance(extra)) {
             std::vector<unsigned char> more(size_t(pick(0, 64)));
             for (unsigned char &b : more)
@@ -84,10 +87,18 @@ public:
         unplugMidReply = from<double>({0, 0, 0.002, 0.02});
         late = from<double>({0, 0, 0.002, 0.01});
         slowMs = from<int>({0, 0, 0, 1, 3});
+        duplicate = from<double>({0, 0, 0.005, 0.02});
+        pause = from<double>({0, 0, 0, 0.0005});
     }
 
-    // Real time: a few replies late, the others after slowMs.
-    int replyDelay() { return chance(late) ? from<int>({20, 60, 150}) : slowMs; }
+    // Real time: a few replies late, a rare pause longer than a reply's
+    // wait (which delays every reply behind it), the others after slowMs.
+    int replyDelay()
+    {
+        if (chance(pause))
+            return from<int>({1300, 2000});
+        return chance(late) ? from<int>({20, 60, 150}) : slowMs;
+    }
 
     // What the keypad sends when it is used: a keyboard or consumer report,
     // or another short report.
@@ -124,7 +135,8 @@ public:
     }
 
     std::mt19937 rng;
-    double missing = 0, garbled = 0, counts = 0, shortened = 0, extra = 0, unplugMidReply = 0, late = 0;
+    double missing = 0, garbled = 0, counts = 0, shortened = 0, extra = 0, unplugMidReply = 0, late = 0, duplicate = 0,
+           pause = 0;
     int slowMs = 0;
 };
 
