@@ -147,15 +147,6 @@ void Widget::Finish_Form_Before_Show()
     // measure every button of every page, though only one page is shown.
     QWidget *stack = ui->tabWidget->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
     stack->resize(stack->size());
-
-    // A button gets mouse tracking from the first style sheet with a hover
-    // rule it is polished under, and keeps it. The swatches' own sheet has
-    // none: they had it from the form's sheet of the tab widget, which the
-    // line above replaces before anything is polished.
-    for (int n = 1; n <= 56; ++n) {
-        if (QWidget *swatch = findChild<QWidget *>(QStringLiteral("LED_color_%1").arg(n)))
-            swatch->setMouseTracking(true);
-    }
 }
 
 // Gives the tab bar a fresh tab style sized for the current window and
@@ -203,6 +194,10 @@ void Widget::GetAllBasicKey(int index)
     for (QPushButton *button : qAsConst(Editor_Buttons)) {
         qCDebug(Quillbox_Log).noquote().nospace() << "all ley is " << button->text();
         button->installEventFilter(this);
+        // The filter sees a button's moves only while the button tracks the
+        // mouse. The key caps track it for their sheet's hover rule anyway;
+        // the colour swatches' sheet has none.
+        button->setMouseTracking(true);
     }
     qCDebug(Quillbox_Log).nospace() << "the  count is " << Editor_Buttons.size();
 }
