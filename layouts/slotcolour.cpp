@@ -46,15 +46,16 @@ void Slot_Colour::watch(QPushButton *button)
 
 bool Slot_Colour::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *button = static_cast<QPushButton *>(watched);
+    // Only a live button polishes or paints: other events may come while it
+    // is being destroyed.
     switch (event->type()) {
     case QEvent::Polish:
     case QEvent::StyleChange:
-        Fit_Caption(button);
+        Fit_Caption(static_cast<QPushButton *>(watched));
         break;
     case QEvent::Paint:
         // Runs before the button paints its caption, which so stays on top.
-        if (button->isFlat()) {
+        if (auto *button = static_cast<QPushButton *>(watched); button->isFlat()) {
             const QColor colour = Panel_Colour(button->styleSheet());
             if (colour.isValid()) {
                 QPainter painter(button);
