@@ -41,5 +41,9 @@ static void Filter_Message(QtMsgType type, const QMessageLogContext &context, co
 
 void Install_Message_Filter()
 {
-    Next_Handler = qInstallMessageHandler(Filter_Message);
+    // Already installed, it would otherwise take itself for the handler
+    // before it.
+    const QtMessageHandler previous = qInstallMessageHandler(Filter_Message);
+    if (previous != Filter_Message)
+        Next_Handler = previous;
 }

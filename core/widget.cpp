@@ -7,7 +7,6 @@
 #include "layouts/slotcolour.h"
 #include "ui_widget.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
@@ -148,27 +147,6 @@ void Widget::Finish_Form_Before_Show()
     // measure every button of every page, though only one page is shown.
     QWidget *stack = ui->tabWidget->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
     stack->resize(stack->size());
-
-    // A spin box writes its value into its text on a locale change and fits
-    // its editor to its size on a style change. Its page used to bring both
-    // later: the locale when the filled page joined the window, the style
-    // when this sheet came after the first show. The pages now join before
-    // they are filled and the sheet comes before the show, so both are sent.
-    for (QAbstractSpinBox *box : ui->tabWidget->findChildren<QAbstractSpinBox *>()) {
-        for (QEvent::Type type : {QEvent::LocaleChange, QEvent::StyleChange}) {
-            QEvent change(type);
-            QCoreApplication::sendEvent(box, &change);
-        }
-    }
-
-    // A button gets mouse tracking from the first style sheet with a hover
-    // rule it is polished under, and keeps it. The swatches' own sheet has
-    // none: they had it from the form's sheet of the tab widget, which the
-    // line above replaces before anything is polished.
-    for (int n = 1; n <= 56; ++n) {
-        if (QWidget *swatch = findChild<QWidget *>(QStringLiteral("LED_color_%1").arg(n)))
-            swatch->setMouseTracking(true);
-    }
 }
 
 // Gives the tab bar a fresh tab style sized for the current window and
@@ -216,6 +194,10 @@ void Widget::GetAllBasicKey(int index)
     for (QPushButton *button : qAsConst(Editor_Buttons)) {
         qCDebug(Quillbox_Log).noquote().nospace() << "all ley is " << button->text();
         button->installEventFilter(this);
+        // The filter sees a button's moves only while the button tracks the
+        // mouse. The key caps track it for their sheet's hover rule anyway;
+        // the colour swatches' sheet has none.
+        button->setMouseTracking(true);
     }
     qCDebug(Quillbox_Log).nospace() << "the  count is " << Editor_Buttons.size();
 }

@@ -1,7 +1,8 @@
 // Slot buttons are flat, so that the native style paints no opaque panel
 // over their pictures. A style sheet that gives a background but no border
 // of its own leaves that background to the native panel, though: on a flat
-// button its colour would never show. Slot_Colour paints it.
+// button its colour would never show. Slot_Colour paints it, and gives the
+// caption over it white or black, whichever stands out more.
 #pragma once
 
 #include <QColor>

@@ -356,65 +356,6 @@ QImage Draw_Icon(int size)
     return img;
 }
 
-void Append_Be32(QByteArray &out, quint32 v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char(v >> shift));
-}
-
-// Length, type, data and CRC-32 of the type and data.
-void Append_Chunk(QByteArray &out, const char *type, const QByteArray &data)
-{
-    static quint32 table[256];
-    if (!table[1]) {
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
-        }
-    }
-    const QByteArray body = QByteArray(type) + data;
-    quint32 crc = 0xffffffffu;
-    for (char ch : body)
-        crc = table[(crc ^ uchar(ch)) & 0xff] ^ (crc >> 8);
-    Append_Be32(out, quint32(data.size()));
-    out.append(body);
-    Append_Be32(out, crc ^ 0xffffffffu);
-}
-
-// A PNG as Qt writes it (8-bit RGBA, the image's resolution) but with every
-// row unfiltered and the data stored, not compressed: it decodes at little
-// more than the cost of a copy.
-QByteArray Plain_Png(const QImage &picture)
-{
-    const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
-    QByteArray header;
-    Append_Be32(header, quint32(img.width()));
-    Append_Be32(header, quint32(img.height()));
-    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, adaptive filtering, not interlaced
-    QByteArray resolution;
-    Append_Be32(resolution, quint32(img.dotsPerMeterX()));
-    Append_Be32(resolution, quint32(img.dotsPerMeterY()));
-    resolution.append(char(1)); // per metre
-    QByteArray rows;
-    rows.reserve(img.height() * (1 + 4 * img.width()));
-    for (int y = 0; y < img.height(); ++y) {
-        rows.append(char(0)); // this row's filter: None
-        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const char px[4] = {char(qRed(line[x])), char(qGreen(line[x])), char(qBlue(line[x])), char(qAlpha(line[x]))};
-            rows.append(px, 4);
-        }
-    }
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    Append_Chunk(png, "IHDR", header);
-    Append_Chunk(png, "pHYs", resolution);
-    Append_Chunk(png, "IDAT", qCompress(rows, 0).mid(4)); // a zlib stream of stored blocks, without qCompress's length prefix
-    Append_Chunk(png, "IEND", QByteArray());
-    return png;
-}
-
 struct Output
 {
     QString dir;
@@ -426,16 +367,10 @@ struct Output
         const QString path = dir + QStringLiteral("/image/") + name;
         QDir().mkpath(QFileInfo(path).absolutePath());
         // Key and knob pictures are decoded at every start, so they are
-        // stored plain; the others only when a chooser or edition shows them.
-        const bool plain = name.startsWith(QLatin1String("KEY")) || name.startsWith(QLatin1String("KN_"));
-        bool written;
-        if (plain) {
-            QSaveFile file(path);
-            written = file.open(QIODevice::WriteOnly) && file.write(Plain_Png(img)) >= 0 && file.commit();
-        } else {
-            written = img.save(path, "PNG");
-        }
-        if (!written) {
+        // stored uncompressed (quality 100), which decodes fastest; the
+        // others only when a chooser or edition shows them.
+        const bool atStart = name.startsWith(QLatin1String("KEY")) || name.startsWith(QLatin1String("KN_"));
+        if (!img.save(path, "PNG", atStart ? 100 : -1)) {
             std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
             ok = false;
         }

@@ -19,12 +19,14 @@
 #include "fakehid.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTest>
 #include <QtGlobal>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -183,5 +185,20 @@ private:
     ProgramLogOn on;
     QtMessageHandler previous;
 };
+
+// Contrast ratio of two colours, (lighter + 0.05) / (darker + 0.05) of their
+// relative luminances: 4.5 is the least that keeps text readable.
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 } // namespace support

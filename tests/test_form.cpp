@@ -336,6 +336,16 @@ private slots:
         QCOMPARE(expected.size(), 446);
     }
 
+    // Installed again, the filter stays as it was: a message it does not
+    // drop reaches the handler before it, instead of the filter passing it
+    // on to itself without end.
+    void messageFilterInstalledAgain()
+    {
+        Install_Message_Filter();
+        QTest::ignoreMessage(QtWarningMsg, "not a warning of the form");
+        qWarning("not a warning of the form");
+    }
+
     // Member count and order, object names and the class counts of the whole form.
     void membersInCreationOrder()
     {

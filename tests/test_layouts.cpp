@@ -20,8 +20,6 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include <cmath>
-
 Q_DECLARE_METATYPE(Kb_Rect)
 
 namespace QTest {
@@ -40,17 +38,6 @@ static void Resize_To(Widget &w, int width, int height)
 {
     QResizeEvent ev(QSize(width, height), w.size());
     QCoreApplication::sendEvent(&w, &ev);
-}
-
-// Contrast of white text on a colour, as (1.05) / (relative luminance + 0.05).
-static double Contrast_With_White(const QColor &c)
-{
-    const auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    const double l = 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-    return 1.05 / (l + 0.05);
 }
 
 // The longest caption each page can give a key slot, from the program's own
@@ -946,7 +933,7 @@ private slots:
                         if (text.pixelColor(x, y).lightness() < 100)
                             continue;
                         ++captionPixels;
-                        const double contrast = Contrast_With_White(bare.pixelColor(x, y));
+                        const double contrast = support::contrast(bare.pixelColor(x, y), Qt::white);
                         if (contrast < worst) {
                             worst = contrast;
                             where = QStringLiteral("%1 at (%2, %3) on %4")

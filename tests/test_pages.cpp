@@ -471,6 +471,56 @@ private slots:
             QVERIFY2(share(k + 1, colours[k]) < 0.05, qPrintable(QString::number(k + 1)));
     }
 
+    // A key's caption stays readable on whatever LED colour the keypad
+    // sends, dark or light: the caption's pixels are those that change when
+    // the caption is drawn, and its ink (the one farthest from the key's
+    // colour) keeps a contrast of 4.5:1 with it.
+    void captionsReadableOnLedColours()
+    {
+        LogCapture log;
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 12, 2, 12);
+        const QColor colours[5] = {Qt::black, Qt::white, Qt::blue, Qt::yellow, QColor(128, 128, 128)};
+        for (int k = 0; k < 5; ++k) {
+            kp.ledColors[0][3 * k] = uchar(colours[k].red());
+            kp.ledColors[0][3 * k + 1] = uchar(colours[k].green());
+            kp.ledColors[0][3 * k + 2] = uchar(colours[k].blue());
+        }
+        Open_Tab(*w, 3);
+
+        for (int k = 0; k < 5; ++k) {
+            QPushButton *key = Key_Button(*w, k + 1);
+            QCOMPARE(Swatch_Color(key->styleSheet()), colours[k]);
+            const QString caption = key->text();
+            QVERIFY(!caption.isEmpty());
+            key->setText(QString());
+            const QImage bare = w->grab(key->geometry()).toImage();
+            key->setText(caption);
+            const QImage text = w->grab(key->geometry()).toImage();
+
+            int captionPixels = 0;
+            int farthest = 0;
+            double inkContrast = 1;
+            for (int y = 0; y < text.height(); ++y)
+                for (int x = 0; x < text.width(); ++x) {
+                    const QColor ink = text.pixelColor(x, y), under = bare.pixelColor(x, y);
+                    const int distance = qAbs(ink.red() - under.red()) + qAbs(ink.green() - under.green())
+                                         + qAbs(ink.blue() - under.blue());
+                    if (distance == 0)
+                        continue;
+                    ++captionPixels;
+                    if (distance > farthest) {
+                        farthest = distance;
+                        inkContrast = support::contrast(ink, under);
+                    }
+                }
+            const QString where = QStringLiteral("key %1 on %2: %3 caption pixels, contrast %4")
+                                      .arg(k + 1).arg(colours[k].name()).arg(captionPixels).arg(inkContrast);
+            QVERIFY2(captionPixels > 20, qPrintable(where));
+            QVERIFY2(inkContrast >= 4.5, qPrintable(where));
+        }
+    }
+
     // The swatch's colour is the one its style sheet gives it, whether or
     // not the style has put it into the swatch's palette.
     void swatchColourFollowsItsStyleSheet()
