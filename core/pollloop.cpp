@@ -89,7 +89,6 @@ void Widget::timeoutSlot()
         Opened_Path.clear();
         // The next keypad owes nothing.
         Owed_Replies = 0;
-        Model_Reply_Owed = false;
         Stray_Reply = false;
         hid_exit();
         KeyBoard_Connect_Sta = 0;

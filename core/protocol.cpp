@@ -171,7 +171,6 @@ void Widget::Read_KeyBoard_KeyNum()
 {
     Transfer_Bound bound(*this);
     Model_Read_Result = Read_Result::Failed;
-    Model_Reply_Owed = false;
     // Nothing has been asked of this keypad yet: what it sent so far answers
     // nothing.
     Owed_Replies = 0;
@@ -188,10 +187,8 @@ void Widget::Read_KeyBoard_KeyNum()
         qCDebug(Quillbox_Log, "hid_read_timeout = %s\n", "timeout");
         Model_Dialog->show();
         ui->Read_Configuration->setEnabled(false);
-        Model_Query_Unanswered = true;
         // The reply may still come: it is awaited before the layers are read.
-        Owed_Replies = 1;
-        Model_Reply_Owed = true;
+        Model_Query_Unanswered = true;
         Model_Read_Result = Read_Result::Done;
         return;
     }
@@ -210,10 +207,8 @@ void Widget::Read_KeyBoard_KeyNum()
 // forgotten.
 void Widget::Await_Late_Model()
 {
-    if (!Model_Reply_Owed)
+    if (!Model_Query_Unanswered)
         return;
-    Model_Reply_Owed = false;
-    Owed_Replies = 0;
     uchar reply[REPLY_SIZE] = {};
     const int result = Read_Whole_Report(reply, QDeadlineTimer(LATE_MODEL_WAIT_MS, Qt::PreciseTimer));
     if (result < 0) {

@@ -188,12 +188,11 @@ protected:
     QDeadlineTimer Transfer_Deadline;
     QDeadlineTimer Within_Transfer(QDeadlineTimer deadline) const;
     int Owed_Replies = 0;         // replies asked for whose wait ran out: still on their way
-    bool Model_Reply_Owed = false; // the one owed is the model reply
     bool Stray_Reply = false;     // the poll read a whole report that nobody owed
     Read_Result Layer_Read_Result = Read_Result::Done; // of the last layer read
     Read_Result Model_Read_Result = Read_Result::Done; // of this connection's model query
     static void Log_Hid_Error(hid_device *dev);
-    bool Model_Query_Unanswered = false; // the chooser was shown by this tick's query
+    bool Model_Query_Unanswered = false; // the chooser was shown by this tick's query: its reply is still due
     // core/pollloop.cpp
     void Search_Keypad();
     bool Handle_Alive();
