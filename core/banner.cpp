@@ -58,6 +58,7 @@ void Widget::Hold_Banner()
 
 void Widget::Display_Opt_Inf()
 {
+    Banner_Failure = false;
     Set_Banner(Lang_Mode == 1 ? QStringLiteral("Saved successfully") : QStringLiteral("保存成功"),
                QStringLiteral("background-color: rgb(0,225,40);border:0px;"));
     Hold_Banner();
@@ -76,16 +77,57 @@ void Widget::Display_Failure()
 {
     Dev_Sta_Ds_Flag = 0;
     Display_Dev_Disconnect();
+    Banner_Failure = true;
     Hold_Banner();
 }
 
-// A read that gave up waiting for the keypad, or got more replies than it
-// asked for: nothing of it was stored. The keypad is still plugged in, so
-// the disconnect text would mislead.
+// A failure with the keypad still plugged in, where the disconnect text
+// would mislead: red, and held like the others.
+void Widget::Display_Held_Failure(const QString &english, const QString &chinese)
+{
+    Set_Banner(Lang_Mode == 1 ? english : chinese, QStringLiteral("color: rgb(220, 0, 0);"));
+    Banner_Failure = true;
+    Hold_Banner();
+}
+
+// A read that gave up waiting for the keypad: nothing of it was stored.
 void Widget::Display_No_Answer()
 {
-    Set_Banner(Lang_Mode == 1 ? QStringLiteral("Keypad did not answer: nothing was read")
-                              : QStringLiteral("设备未应答：未读取任何设置"),
-               QStringLiteral("color: rgb(220, 0, 0);"));
-    Hold_Banner();
+    Display_Held_Failure(QStringLiteral("Keypad did not answer: nothing was read"),
+                         QStringLiteral("设备未应答：未读取任何设置"));
+}
+
+// A read that got more replies than it asked for, or found replies of an
+// earlier request still coming: nothing of it was stored.
+void Widget::Display_Out_Of_Step()
+{
+    Display_Held_Failure(QStringLiteral("Keypad replies out of step: nothing was read"),
+                         QStringLiteral("设备应答错乱：未读取任何设置"));
+}
+
+// A save that found the keypad still sending replies of an earlier read.
+void Widget::Display_Keypad_Busy()
+{
+    Display_Held_Failure(QStringLiteral("Keypad busy: nothing was saved, try again"),
+                         QStringLiteral("设备忙：未保存任何设置，请重试"));
+}
+
+// A save while the open keypad's model is still being asked: its records
+// have not been read, and which layout they take is not known.
+void Widget::Display_Model_Unknown()
+{
+    Display_Held_Failure(QStringLiteral("Keypad model not known yet: nothing was saved"),
+                         QStringLiteral("尚未识别设备型号：未保存任何设置"));
+}
+
+// A read has just succeeded: a failure still held on the banner is over.
+// A saved banner keeps its time.
+void Widget::End_Failure_Banner()
+{
+    if (Dev_Sta_Ds_Flag != 1 || !Banner_Failure)
+        return;
+    Banner_Timer->stop();
+    Banner_Failure = false;
+    Dev_Sta_Ds_Flag = 0;
+    Display_Dev_Connect();
 }

@@ -35,30 +35,6 @@ static bool Path_Enumerated(const hid_device_info *list, const QByteArray &path)
     return false;
 }
 
-// A keypad unplugged and plugged back in between two ticks may enumerate at
-// the same path again, while the handle opened before stays dead. A read
-// that does not wait fails on a dead handle only. What it finds between two
-// transfers is accounted for: a reply still owed is read off, a whole report
-// that nobody owes is a reply too many, which the next request hears of.
-bool Widget::Handle_Alive()
-{
-    uchar report[REPLY_SIZE];
-    for (int i = 0; i < 256; ++i) {
-        const int result = hid_read_timeout(Hid_Dev_Handle, report, REPLY_SIZE, 0);
-        if (result < 0)
-            return false;
-        if (result == 0)
-            break;
-        if (result == REPLY_SIZE) {
-            if (Owed_Replies > 0)
-                --Owed_Replies;
-            else
-                Stray_Reply = true;
-        }
-    }
-    return true;
-}
-
 void Widget::timeoutSlot()
 {
     Model_Query_Unanswered = false;
@@ -67,29 +43,33 @@ void Widget::timeoutSlot()
         return;
     }
 
+    // A keypad unplugged and plugged back in between two ticks may enumerate
+    // at the same path again, while the handle opened before stays dead: the
+    // poll's read, which does not wait, fails on a dead handle only. It also
+    // reads off what the keypad still owes.
     hid_device_info *list = hid_enumerate(0, 0);
-    const bool present = Path_Enumerated(list, Opened_Path) && Handle_Alive();
+    const bool present = Path_Enumerated(list, Opened_Path) && Link.Poll();
     hid_free_enumeration(list);
     if (present) {
         Display_Dev_Connect();
-        // The first connection's replies, LED read included, share one bound.
-        Transfer_Bound bound(*this);
-        const bool firstConnect = KeyBoard_Connect_Sta == 0;
-        if (firstConnect)
-            First_Connect();
-        KeyBoard_Connect_Sta = 1;
-        // The RGB page was open while the keypad connected: it shows the
-        // keypad's own LED settings as soon as they can be asked for.
-        if (firstConnect && Model_Read_Result == Read_Result::Done && Is_New_Generation() && Select_PHY_Key_Mode == 8)
-            Read_RgbLed_DataDsp();
+        if (KeyBoard_Connect_Sta == 0) {
+            // The first connection's replies, LED read included, share one bound.
+            Keypad_Link::Operation operation(Link);
+            const std::optional<Keypad_Link::Outcome> read = First_Connect();
+            if (read) {
+                KeyBoard_Connect_Sta = 1;
+                // The RGB page was open while the keypad connected: it shows
+                // the keypad's own LED settings as soon as they can be asked for.
+                if (*read == Keypad_Link::Outcome::Done && Is_New_Generation() && Select_PHY_Key_Mode == 8)
+                    Read_RgbLed_DataDsp();
+            }
+        }
     } else {
         hid_info = nullptr;
         hid_close(Hid_Dev_Handle);
         Hid_Dev_Handle = nullptr;
         Opened_Path.clear();
-        // The next keypad owes nothing.
-        Owed_Replies = 0;
-        Stray_Reply = false;
+        Link.Reset(); // the next keypad owes nothing
         hid_exit();
         KeyBoard_Connect_Sta = 0;
         ui->KB_6ADD2_QR_CODE->hide();
@@ -140,7 +120,7 @@ void Widget::Search_Keypad()
             break;
         }
         if (!known)
-            Log_Hid_Error(nullptr);
+            Keypad_Link::Log_Hid_Error(nullptr);
         unopened.insert(path);
     }
     hid_free_enumeration(list);
@@ -157,32 +137,67 @@ void Widget::Search_Keypad()
         return;
     }
     hid_info = &Found_Marker;
+    Link.Reset();
+    Connection_Started = false;
+    Model_Query_Due = true;
 }
 
-void Widget::First_Connect()
+// The first-connect sequence, run by the ticks that find the keypad opened
+// but not linked. Its result is that of the full read once the sequence has
+// run to its end; none while the keypad's model is still to come.
+//
+// A model reply that missed its 10 ms is awaited in the ticks that follow,
+// and nothing is read meanwhile: when it comes it is the model, as a reply
+// in time would have been; once it is forgotten, the keypad is read with the
+// model shown. A model reply that fails or comes twice leaves the model
+// unknown: nothing is read, and the model is asked again on a later tick.
+std::optional<Keypad_Link::Outcome> Widget::First_Connect()
 {
-    Led_Layers_Forget(); // LED settings in memory are not this keypad's
-    // Nor are the older keypads' LED settings, kept in record 0 of each
-    // layer, which no read fills: what this keypad is sent must depend only
-    // on what the user does from now on.
-    for (int layer = 0; layer < LAYER_COUNT; ++layer)
-        Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
-    Read_KeyBoard_KeyNum();
-    Await_Late_Model();
+    if (!Connection_Started) {
+        Connection_Started = true;
+        Led_Layers_Forget(); // LED settings in memory are not this keypad's
+        // Nor are the older keypads' LED settings, kept in record 0 of each
+        // layer, which no read fills: what this keypad is sent must depend
+        // only on what the user does from now on.
+        for (int layer = 0; layer < LAYER_COUNT; ++layer)
+            Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
+    }
+
+    if (Link.Awaiting_Late_Reply())
+        return std::nullopt;
+    Reply late;
+    if (Link.Take_Late_Reply(late)) {
+        const Keypad_Link::Outcome settled = Link.Settle();
+        if (settled != Keypad_Link::Outcome::Done) {
+            Model_Unknown(settled);
+            return std::nullopt;
+        }
+        qCDebug(Quillbox_Log, "model reply came late");
+        Take_Model_Reply(late);
+    } else if (Model_Query_Due) {
+        // Replies of an earlier query still on their way are read off by the
+        // ticks, not here in one long wait.
+        if (Link.Owed_Replies() > 0)
+            return std::nullopt;
+        const Keypad_Link::Outcome model = Read_KeyBoard_KeyNum();
+        if (model == Keypad_Link::Outcome::Unanswered) {
+            Link.Keep_Late_Reply();
+            Model_Query_Due = false;
+            // Nothing of the last keypad stays on show meanwhile.
+            Empty_Keypad_Records();
+            Traversal_Key_Txt(Select_PHY_Key_Layer);
+            return std::nullopt;
+        }
+        if (model != Keypad_Link::Outcome::Done) {
+            Model_Unknown(model);
+            return std::nullopt;
+        }
+    }
+    Model_Query_Due = true;
+
     // What is not read from this keypad must not stay from the last one.
     Empty_Keypad_Records();
-    if (Model_Read_Result != Read_Result::Done) {
-        // Its model is unknown: read with the last keypad's, its records
-        // would be taken for another generation's. View waits for the next
-        // connection, as after a query without a reply.
-        ui->Read_Configuration->setEnabled(false);
-        Layer_Read_Result = Model_Read_Result;
-        Traversal_Key_Txt(Select_PHY_Key_Layer);
-    } else if (Cur_KeyBoard_KeyNum[2] >= 10) {
-        First_Connect_Newer();
-    } else {
-        First_Connect_Older();
-    }
+    const Keypad_Link::Outcome read = Cur_KeyBoard_KeyNum[2] >= 10 ? First_Connect_Newer() : First_Connect_Older();
     // The keypad may be of the other generation than the open RGB page was
     // prepared for.
     Rgb_Page_Keypad_Changed();
@@ -191,7 +206,24 @@ void Widget::First_Connect()
     // earlier keypad may be written into this one.
     Clean_Modify_KeyVale_flag();
     RgbLED_Change_Flag = 0;
-    Show_Read_Failure(Layer_Read_Result);
+    if (read == Keypad_Link::Outcome::Done)
+        End_Failure_Banner();
+    else
+        Show_Read_Failure(read);
+    return read;
+}
+
+// The model query failed or its reply came twice: read with the last
+// keypad's model, this keypad's records would be taken for another
+// generation's. Nothing of the last keypad stays, View waits, and the model
+// is asked again.
+void Widget::Model_Unknown(Keypad_Link::Outcome why)
+{
+    Model_Query_Due = true;
+    Empty_Keypad_Records();
+    Traversal_Key_Txt(Select_PHY_Key_Layer);
+    ui->Read_Configuration->setEnabled(false);
+    Show_Read_Failure(why);
 }
 
 // The records the full read of this keypad's generation fills: empty, so
@@ -232,19 +264,20 @@ void Widget::Show_Generation_Controls(bool newer)
     Show_Named_Widgets("pushButton_delay_%1", 1, DELAY_ENTRY_COUNT, newer);
 }
 
-void Widget::First_Connect_Newer()
+Keypad_Link::Outcome Widget::First_Connect_Newer()
 {
     qCDebug(Quillbox_Log, "Cur_KeyBoard_KeyNum[2] == 1.0");
     Mouse_Page();
     Procreate_Page();
-    Read_CurKeyBoard_Data();
+    const Keypad_Link::Outcome read = Read_CurKeyBoard_Data();
     Show_Generation_Controls(true);
+    return read;
 }
 
-void Widget::First_Connect_Older()
+Keypad_Link::Outcome Widget::First_Connect_Older()
 {
     qCDebug(Quillbox_Log, "Cur_KeyBoard_KeyNum[2] == ooooooold");
-    Read_CurKeyBoard_Data();
+    const Keypad_Link::Outcome read = Read_CurKeyBoard_Data();
     Clear_All_Key_Bkcolor();
     ui->tabWidget->setTabText(4, Lang_Mode == 1 ? QCoreApplication::translate("Widget", "Mouse")
                                                 : QCoreApplication::translate("Widget", "鼠标"));
@@ -264,6 +297,7 @@ void Widget::First_Connect_Older()
             break;
         }
     }
+    return read;
 }
 
 // Lays out a model that was reported or chosen and differs from the one

@@ -19,12 +19,13 @@ constexpr int REPLY_WAIT_MS = 1000;
 // query and LED read, a View, an LED read): a keypad that answers each reply
 // just inside its own bound must not freeze the window for a minute.
 constexpr int TRANSFER_WAIT_MS = 2500;
-// Replies still owed when a wait ran out are read off before the next
-// request, each within REPLY_WAIT_MS and all of them within this.
-constexpr int OWED_WAIT_MS = 2000;
-// A model reply that missed its 10 ms is awaited this long before the layers
-// are read.
-constexpr int LATE_MODEL_WAIT_MS = 500;
+// Replies still owed when a wait ran out are forgotten once no report has
+// come for this long: never while they are still arriving.
+constexpr int QUIET_MS = 3000;
+// A read ends with a wait for a reply too many: this many of the keypad's
+// report intervals as seen on the connection, and never less than the floor.
+constexpr int SETTLE_INTERVALS = 4;
+constexpr int SETTLE_FLOOR_MS = 10;
 
 using Report = std::array<uchar, REPORT_SIZE>;
 

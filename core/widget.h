@@ -5,7 +5,6 @@
 
 #include <QButtonGroup>
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QPushButton>
@@ -14,8 +13,9 @@
 #include <QTimer>
 #include <QWidget>
 
-struct hid_device_;
-typedef struct hid_device_ hid_device;
+#include "core/link.h"
+
+#include <optional>
 
 class Dialog1;
 enum class Kb_Layout;
@@ -53,11 +53,11 @@ public:
     void Flag_KeyVale_Modify(uchar layer, uchar key);
     void Clean_Modify_KeyVale_flag();
 
-    // core/protocol.cpp
-    void Read_KeyBoard_KeyNum();
-    void read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum);
-    void Read_CurKeyBoard_Data();
-    void Read_RgbLed_DataDsp();
+    // core/protocol.cpp (the reads return how they ended)
+    Keypad_Link::Outcome Read_KeyBoard_KeyNum();
+    Keypad_Link::Outcome read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum);
+    Keypad_Link::Outcome Read_CurKeyBoard_Data();
+    Keypad_Link::Outcome Read_RgbLed_DataDsp();
     void HID_write();
 
     // core/banner.cpp
@@ -66,6 +66,9 @@ public:
     void Display_Dev_Disconnect();
     void Display_Access_Denied(); // a keypad is plugged in that cannot be opened
     void Display_No_Answer();     // a read gave up on the keypad's replies: nothing of it stored
+    void Display_Out_Of_Step();   // a read got a reply too many: nothing of it stored
+    void Display_Keypad_Busy();   // a save found replies still coming: nothing sent
+    void Display_Model_Unknown(); // a save before the open keypad's model is known: nothing sent
 
     // editor/writers.cpp (true when the entry went into the record; a full
     // record is left as it was)
@@ -128,6 +131,7 @@ public:
     QButtonGroup *Layer_Group = nullptr;
     Dialog1 *Model_Dialog = nullptr;
     hid_device *Hid_Dev_Handle = nullptr;
+    Keypad_Link Link{Hid_Dev_Handle}; // what is owed, the keypad's pace, the bounds
 
 public slots:
     void on_confirmButton_clicked();      // core/protocol.cpp
@@ -153,53 +157,25 @@ protected:
     // ---- state and helpers of the subsystems, by the file that uses them ----
     // core/banner.cpp
     QTimer *Banner_Timer = nullptr; // one banner timer, restarted by each saved or failure banner
+    bool Banner_Failure = false;    // the banner held is a failure's
     void Display_Failure();
+    void Display_Held_Failure(const QString &english, const QString &chinese);
+    void End_Failure_Banner();
     void Hold_Banner();
     void Set_Banner(const QString &text, const QString &style);
     // core/protocol.cpp
-    // How a transfer ended: every reply taken; a device call failed; or the
-    // keypad did not answer in time, or sent a reply too many.
-    enum class Read_Result { Done, Failed, Unanswered };
-    int Send_Report(const uchar *report);
-    Read_Result Send_Request(const uchar *report);
-    int Read_Whole_Report(uchar *reply, QDeadlineTimer deadline);
-    int Await_Reply(uchar *reply, int boundMs);
-    int Read_Reply(uchar *reply);
-    void Read_Off_Owed();
-    bool Replies_Too_Many();
-    void Show_Read_Failure(Read_Result result);
-    void Take_Model_Reply(const uchar *reply);
-    void Await_Late_Model();
-    // Bounds every reply awaited while it lives by one deadline; a bound
-    // made while another lives shares the outer one's deadline.
-    class Transfer_Bound
-    {
-    public:
-        explicit Transfer_Bound(Widget &w);
-        ~Transfer_Bound();
-        Transfer_Bound(const Transfer_Bound &) = delete;
-        Transfer_Bound &operator=(const Transfer_Bound &) = delete;
-
-    private:
-        Widget &w;
-        bool outer;
-    };
-    bool Transfer_Bounded = false;
-    QDeadlineTimer Transfer_Deadline;
-    QDeadlineTimer Within_Transfer(QDeadlineTimer deadline) const;
-    int Owed_Replies = 0;         // replies asked for whose wait ran out: still on their way
-    bool Stray_Reply = false;     // the poll read a whole report that nobody owed
-    Read_Result Layer_Read_Result = Read_Result::Done; // of the last layer read
-    Read_Result Model_Read_Result = Read_Result::Done; // of this connection's model query
-    static void Log_Hid_Error(hid_device *dev);
-    bool Model_Query_Unanswered = false; // the chooser was shown by this tick's query: its reply is still due
+    void Show_Read_Failure(Keypad_Link::Outcome result);
+    void Take_Model_Reply(const Reply &reply);
+    bool Model_Query_Unanswered = false; // this tick's model query went unanswered: the chooser stays
     // core/pollloop.cpp
     void Search_Keypad();
-    bool Handle_Alive();
-    void First_Connect();
-    void First_Connect_Newer();
-    void First_Connect_Older();
+    std::optional<Keypad_Link::Outcome> First_Connect();
+    void Model_Unknown(Keypad_Link::Outcome why);
+    Keypad_Link::Outcome First_Connect_Newer();
+    Keypad_Link::Outcome First_Connect_Older();
     void Empty_Keypad_Records();
+    bool Connection_Started = false; // the open keypad's first connection has begun
+    bool Model_Query_Due = true;     // its model is to be asked (again) before anything is read
     QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle
     QSet<QByteArray> Unopened_Paths; // failed to open and still plugged in: logged once
     void Model_Check();

@@ -66,7 +66,7 @@ void Widget::Set_Keyboard_Ver_SLOT(int id)
     const Report request = Set_Model_Report(model->keys, model->knobs, model->variant);
     if (KeyBoard_Connect_Sta != 1)
         return;
-    if (Send_Report(request.data()) < 0)
+    if (Link.Send(request) != Keypad_Link::Outcome::Done)
         return;
 
     qCDebug(Quillbox_Log, "1234567");

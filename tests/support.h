@@ -17,17 +17,21 @@
 #include "core/widget.h"
 #include "editor/pages.h"
 #include "fakehid.h"
+#include "ui_widget.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTest>
 #include <QtGlobal>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -93,6 +97,33 @@ inline void tick(Widget &w, int count = 1)
         w.timeoutSlot();
 }
 
+// Runs the poll as the 100 ms timer would, with the event loop turning in
+// between, until `done` holds or `ms` have passed. Returns the longest poll
+// in ms, or -1 when `done` never held.
+inline qint64 tickUntil(Widget &w, const std::function<bool()> &done, int ms = 6000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longest = 0;
+    for (;;) {
+        QElapsedTimer one;
+        one.start();
+        w.timeoutSlot();
+        longest = qMax(longest, one.elapsed());
+        if (done())
+            return longest;
+        if (clock.elapsed() > ms)
+            return -1;
+        QTest::qWait(100);
+    }
+}
+
+// Polls until the open keypad's first connection has run to its end.
+inline qint64 tickUntilLinked(Widget &w, int ms = 6000)
+{
+    return tickUntil(w, [] { return KeyBoard_Connect_Sta == 1; }, ms);
+}
+
 // Plugs a keypad of the given model in and runs the two polls that open it
 // and run its first connection. The wire log is kept (call
 // fakehid::clearWrites() to look only at what follows).
@@ -103,6 +134,15 @@ inline fakehid::Keypad &connect(Widget &w, uchar keys, uchar knobs, uchar varian
     kp.setModel(keys, knobs, variant);
     tick(w, 2);
     return kp;
+}
+
+// Opens editor page `index` as a click on its tab would, entering it again
+// when it is open already.
+inline void openTab(Widget &w, int index)
+{
+    if (w.ui->tabWidget->currentIndex() == index)
+        w.ui->tabWidget->setCurrentIndex(0);
+    w.ui->tabWidget->setCurrentIndex(index);
 }
 
 // The bytes of an output report, for QCOMPARE.

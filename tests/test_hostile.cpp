@@ -1,11 +1,18 @@
-// A hostile keypad against the real window, seeded: replies of random length
-// and content, missing, extra, duplicated and late replies, pauses, slow
-// answers, short reports of its own amid the replies, entry counts of 0 and
-// 255, models outside the layout table, unplugging and replugging at random
-// moments, all mixed with clicks, edits, View and Save. Run under the
-// sanitizers, it must end without a sanitizer report or a hang, send nothing
-// to a closed handle, and every record report must carry the header of the
-// record it belongs to.
+// A hostile keypad against the real window, seeded and at real pace: random
+// records, entry counts of 0 and 255, models outside the layout table,
+// replies missing, cut short, duplicated, late and paused, whole reports
+// nobody asked for, short reports of its own amid the replies, unplugging
+// and replugging at random moments, all mixed with clicks, edits, View and
+// Save. Run under the sanitizers, it must end without a sanitizer report or
+// a hang, send nothing to a closed handle, and every record report must
+// carry the header of the record it belongs to. After every read that
+// reports success, every record it read holds what the keypad sent for it.
+//
+// Faults come in moods that timing can tell apart: a mood that loses
+// replies (missing, cut short, late, paused) sends none too many, and one
+// that sends replies too many loses none and keeps its pace. A keypad that
+// loses one reply and adds another in the same read could not be told from
+// a sound one.
 //
 // A handful of seeds runs by default; QUILLBOX_HOSTILE_SEEDS=<n> runs seeds
 // 1..n, QUILLBOX_HOSTILE_FIRST_SEED=<s> starts them at s.
@@ -20,6 +27,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -54,22 +62,15 @@ public:
         }
         if (chance(missing))
             return out;
-        if (chance(garbled)) {
-            for (unsigned char &b : reply)
-                b = byte();
-        }
-        if (chance(counts)) {
-            const uchar count = from<uchar>({0, 255, 18, 19, 20, 21});
-            reply[2 + 4] = count; // newer count byte (record byte 5)
-            reply[2 + 8] = count; // older count byte (record byte 9)
-        }
         if (chance(shortened))
             reply.resize(size_t(pick(0, 63)));
         out.push_back(reply);
         if (chance(duplicate))
             out.push_back(reply);
-        while (chance(extra)) {
-            std::vector<unsigned char> more(size_t(pick(0, 64)));
+        if (chance(extra)) {
+            // One report nobody asked for: whole ones only where replies
+            // too many may come, short ones (the keypad's own) anywhere.
+            std::vector<unsigned char> more(size_t(surplus && chance(0.5) ? 64 : pick(0, 63)));
             for (unsigned char &b : more)
                 b = byte();
             out.push_back(more);
@@ -79,25 +80,30 @@ public:
 
     void newMood()
     {
-        missing = from<double>({0, 0, 0.01, 0.05, 0.3});
-        garbled = from<double>({0, 0.02, 0.2, 1});
-        counts = from<double>({0, 0.1, 0.5});
-        shortened = from<double>({0, 0.02, 0.2});
-        extra = from<double>({0, 0.02, 0.2});
-        unplugMidReply = from<double>({0, 0, 0.002, 0.02});
-        late = from<double>({0, 0, 0.002, 0.01});
-        slowMs = from<int>({0, 0, 0, 1, 3});
-        duplicate = from<double>({0, 0, 0.005, 0.02});
-        pause = from<double>({0, 0, 0, 0.0005});
+        // Rates per reply: a read takes 25 to 75 of them.
+        surplus = chance(0.4);
+        extra = from<double>({0, 0, 0.005, 0.05});
+        unplugMidReply = from<double>({0, 0, 0.001, 0.01});
+        intervalMs = from<int>({0, 1, 1, 3});
+        if (surplus) {
+            duplicate = from<double>({0.001, 0.005, 0.02});
+            missing = shortened = late = pause = 0;
+        } else {
+            duplicate = 0;
+            missing = from<double>({0, 0, 0.002, 0.02});
+            shortened = from<double>({0, 0, 0.005, 0.02});
+            late = from<double>({0, 0, 0.002, 0.01});
+            pause = from<double>({0, 0, 0, 0.0005});
+        }
     }
 
-    // Real time: a few replies late, a rare pause longer than a reply's
-    // wait (which delays every reply behind it), the others after slowMs.
+    // A few replies late, a rare pause longer than a reply's wait; either
+    // delays every report behind it.
     int replyDelay()
     {
         if (chance(pause))
             return from<int>({1300, 2000});
-        return chance(late) ? from<int>({20, 60, 150}) : slowMs;
+        return chance(late) ? from<int>({20, 60, 150}) : 0;
     }
 
     // What the keypad sends when it is used: a keyboard or consumer report,
@@ -123,10 +129,18 @@ public:
 
     void randomRecords(fakehid::Keypad &kp)
     {
-        for (auto &layer : kp.records)
-            for (auto &rec : layer)
+        const double counts = from<double>({0, 0.1, 0.5});
+        for (auto &layer : kp.records) {
+            for (auto &rec : layer) {
                 for (unsigned char &b : rec)
                     b = chance(0.6) ? 0 : byte();
+                if (chance(counts)) {
+                    const uchar count = from<uchar>({0, 255, 18, 19, 20, 21});
+                    rec[5] = count; // newer count byte
+                    rec[9] = count; // older count byte
+                }
+            }
+        }
         for (int layer = 0; layer < 3; ++layer) {
             kp.ledMode[layer] = byte();
             for (unsigned char &c : kp.ledColors[layer])
@@ -135,12 +149,16 @@ public:
     }
 
     std::mt19937 rng;
-    double missing = 0, garbled = 0, counts = 0, shortened = 0, extra = 0, unplugMidReply = 0, late = 0, duplicate = 0,
-           pause = 0;
-    int slowMs = 0;
+    bool surplus = false; // this mood sends replies too many, and loses none
+    double missing = 0, shortened = 0, extra = 0, unplugMidReply = 0, late = 0, duplicate = 0, pause = 0;
+    int intervalMs = 1;
 };
 
 bool isSaveCommand(const std::vector<unsigned char> &b) { return b[1] == 0xFD && b[2] == 0xFE && b[3] == 0xFF; }
+
+// Every failure the banner tells of is red; a read that succeeded leaves
+// none of them up.
+bool failureShown(Widget &w) { return w.ui->Dev_Sta_Dsp->styleSheet() == QLatin1String("color: rgb(220, 0, 0);"); }
 
 } // namespace
 
@@ -151,7 +169,42 @@ class TestHostile : public QObject
     QtMessageHandler previous = nullptr;
     std::unique_ptr<Hostile> h;
     std::vector<fakehid::Keypad *> keypads;
-    int saves = 0, checkedRecords = 0;
+    int saves = 0, checkedRecords = 0, checkedReads = 0;
+
+    // The keypad behind the window's handle: the one opened last.
+    fakehid::Keypad *openKeypad() const
+    {
+        for (fakehid::Keypad *kp : keypads) {
+            if (kp->pathOf(0) == fakehid::calls().lastOpenedPath || kp->pathOf(1) == fakehid::calls().lastOpenedPath
+                || kp->pathOf(2) == fakehid::calls().lastOpenedPath)
+                return kp;
+        }
+        return nullptr;
+    }
+
+    // After a read that reports success: every record it read holds what
+    // the open keypad sent for it, which is the keypad's record cut to the
+    // bytes its generation sends (the window may read it as the other one),
+    // under its own key and layer.
+    void checkStoredTables(const char *what)
+    {
+        fakehid::Keypad *kp = openKeypad();
+        QVERIFY(kp);
+        const bool newer = Is_New_Generation();
+        const int count = newer ? 59 : 49, sent = kp->isNewer() ? 59 : 49;
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
+                QByteArray expected(reinterpret_cast<const char *>(kp->record(layer, key) + 1), qMin(count, sent));
+                expected.append(QByteArray(count - expected.size(), '\0'));
+                expected[0] = char(key); // a record keeps its own address
+                expected[1] = char(layer + 1);
+                const QByteArray stored(reinterpret_cast<const char *>(Key_Record_At(Active_Key_Table(), layer, key) + 1), count);
+                QVERIFY2(stored == expected, qPrintable(QStringLiteral("%1: record %2 of layer %3 is not the keypad's")
+                                                             .arg(QLatin1String(what)).arg(key).arg(layer + 1)));
+            }
+        }
+        ++checkedReads;
+    }
 
     fakehid::Keypad &plugHostile(quint16 vendor, quint16 product)
     {
@@ -159,6 +212,7 @@ class TestHostile : public QObject
         h->randomModel(kp);
         h->randomRecords(kp);
         Hostile *hostile = h.get();
+        kp.intervalMs = h->intervalMs;
         kp.replyRule = [hostile](fakehid::Keypad &k, std::vector<unsigned char> r) { return hostile->tamper(k, std::move(r)); };
         kp.replyDelayMs = [hostile](int) { return hostile->replyDelay(); };
         keypads.push_back(&kp);
@@ -180,6 +234,14 @@ class TestHostile : public QObject
         const size_t before = fakehid::writes().size();
         w.ui->download->click();
         ++saves;
+        if (fakehid::writes().size() == before && !due.empty()) {
+            // Refused: the keypad still owed replies, or its handle was dead.
+            // Nothing was sent, the banner says so, the edits stay flagged.
+            QVERIFY(failureShown(w));
+            for (const auto &d : due)
+                QCOMPARE(int(KeyVale_ModifyFlag[d.first * RECORDS_PER_LAYER + d.second]), 1);
+            return;
+        }
 
         size_t next = 0;
         for (size_t i = before; i < fakehid::writes().size(); ++i) {
@@ -206,7 +268,12 @@ class TestHostile : public QObject
     {
         switch (h->pick(0, 20)) {
         case 0: case 1: case 2:
-            support::tick(w, h->pick(1, 3));
+            for (int n = h->pick(1, 3); n > 0; --n) {
+                const bool linking = hid_info && KeyBoard_Connect_Sta == 0;
+                support::tick(w);
+                if (linking && KeyBoard_Connect_Sta == 1 && !failureShown(w))
+                    checkStoredTables("first connection");
+            }
             break;
         case 3: {
             if (keypads.empty() || h->chance(0.2)) {
@@ -252,9 +319,13 @@ class TestHostile : public QObject
         case 12:
             w.Layer_Group->button(h->pick(0, 2))->click();
             break;
-        case 13:
+        case 13: {
+            const bool linked = KeyBoard_Connect_Sta == 1 && w.ui->Read_Configuration->isEnabled();
             w.ui->Read_Configuration->click();
+            if (linked && !failureShown(w))
+                checkStoredTables("View");
             break;
+        }
         case 14: case 15:
             checkedSave(w);
             break;
@@ -264,6 +335,7 @@ class TestHostile : public QObject
         case 17:
             h->newMood();
             for (fakehid::Keypad *kp : keypads) {
+                kp->intervalMs = h->intervalMs;
                 kp->repliesBeforeSilence = h->chance(0.2) ? h->pick(0, 80) : -1;
                 if (h->chance(0.2))
                     h->randomRecords(*kp);
@@ -286,8 +358,10 @@ class TestHostile : public QObject
             QMetaObject::invokeMethod(w.Model_Dialog, "on_changeButtonGroup", Q_ARG(int, h->pick(0, 7)));
             break;
         case 20:
-            // Keys pressed and knobs turned while the window talks to the keypad.
-            for (fakehid::Keypad *kp : keypads) {
+            // Keys pressed and knobs turned while the window talks to the
+            // keypad; each takes a frame, which a mood with replies too many
+            // could not spare.
+            for (fakehid::Keypad *kp : h->surplus ? std::vector<fakehid::Keypad *>() : keypads) {
                 for (int n = h->pick(0, 3); n > 0; --n)
                     kp->sendOwnReport(h->ownReport(), kp->repliesSent + h->pick(0, 80));
             }
@@ -300,7 +374,7 @@ private slots:
     {
         support::resetAll();
         keypads.clear();
-        saves = checkedRecords = 0;
+        saves = checkedRecords = checkedReads = 0;
         previous = qInstallMessageHandler(discardMessages);
     }
     void cleanup()
@@ -334,6 +408,7 @@ private slots:
 
         support::verifyLinkInvariants();
         QVERIFY(saves > 0);
+        std::printf("seed %d: %d reads checked, %d records saved\n", seed, checkedReads, checkedRecords);
     }
 };
 

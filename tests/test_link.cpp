@@ -156,9 +156,14 @@ private slots:
         const QList<QByteArray> expected{request("03FBFBFB"), request("03FA" + n + m + "01"),
                                          request("03FA" + n + m + "02"), request("03FA" + n + m + "03")};
         QCOMPARE(sentBytes(), expected);
-        QCOMPARE(support::awaitedReads().size(), size_t(1 + 3 * (newer ? 25 : 24)));
-        QCOMPARE(support::awaitedReads()[0].timeoutMs, 10);
-        QCOMPARE(support::awaitedReads()[1].timeoutMs, REPLY_WAIT_MS);
+        // The model reply and the layers' replies, each followed by a settle
+        // in which no reply too many came.
+        const std::vector<fakehid::Read> awaited = support::awaitedReads();
+        QCOMPARE(awaited.size(), size_t(1 + 1 + 3 * (newer ? 25 : 24) + 1));
+        QCOMPARE(awaited[0].timeoutMs, 10);
+        QVERIFY(awaited[1].timeoutMs <= SETTLE_FLOOR_MS && awaited[1].result == 0);
+        QCOMPARE(awaited[2].timeoutMs, REPLY_WAIT_MS);
+        QVERIFY(awaited.back().timeoutMs <= SETTLE_FLOOR_MS && awaited.back().result == 0);
         QCOMPARE(fakehid::calls().nonblockingOn, 0);
 
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
@@ -288,10 +293,13 @@ private slots:
         RGB_LED_Md[1] = 1;
         const QByteArray coloursBefore(reinterpret_cast<const char *>(KeyBoard_KeyLed), sizeof KeyBoard_KeyLed);
         fakehid::clearWrites();
+        fakehid::clearReads();
 
         w->Read_RgbLed_DataDsp();
         QCOMPARE(sentBytes(), QList<QByteArray>{request("03FAB001")});
-        QCOMPARE(support::awaitedReads().back().timeoutMs, REPLY_WAIT_MS);
+        const std::vector<fakehid::Read> awaited = support::awaitedReads();
+        QCOMPARE(awaited.size(), size_t(withheld ? 1 : 2)); // the reply, then the settle
+        QCOMPARE(awaited[0].timeoutMs, REPLY_WAIT_MS);
         QCOMPARE(Led_Layer_Marked(1), !withheld); // only the keypad's own settings may go back
         QVERIFY(!Led_Layer_Marked(0));
         const int shownMode = withheld ? 1 : mode;
@@ -361,7 +369,7 @@ private slots:
         fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFA && b[4] == 2; });
         w->ui->Read_Configuration->click();
         QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FA0F0301"), request("03FA0F0303")}));
-        QCOMPARE(support::awaitedReads().size(), size_t(2 * 24));
+        QCOMPARE(support::awaitedReads().size(), size_t(2 * 24 + 1)); // and the settle
     }
 
     // A keypad that stops answering: the first reply that does not come in
@@ -379,10 +387,16 @@ private slots:
         support::tick(*w, 2);
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FBFBFB"), request("03FA190001")}));
-        QCOMPARE(support::awaitedReads().size(), size_t(1 + 11));
+        QCOMPARE(support::awaitedReads().size(), size_t(1 + 1 + 11)); // the model, its settle, the records
         QCOMPARE(fakehid::reads().back().result, 0);
-        // The ten records that came are not kept: the read did not end whole.
-        QVERIFY(storeBytes(PHY2_KEY_Value, 0, 10, 1, 59) != keypadBytes(kp, 0, 10, 1, 59));
+        // Not even the ten records that came are kept: the read did not end
+        // whole. Every record it was to fill is empty.
+        for (int layer = 0; layer < 3; ++layer) {
+            for (int key = 1; key <= 25; ++key) {
+                uchar empty[RECORD_SIZE] = {0xFD, uchar(key), uchar(layer + 1), 1};
+                QCOMPARE(storeBytes(PHY2_KEY_Value, layer, key, 0, 63), QByteArray(reinterpret_cast<char *>(empty), 64));
+            }
+        }
         QCOMPARE(w->ui->pushButton_K10->text(), QStringLiteral("NULL"));
         QVERIFY(log->lines.contains("hid_read_timeout = timeout\n"));
         QVERIFY(clock.elapsed() < 5000);
@@ -837,8 +851,11 @@ private slots:
         QVERIFY(log->lines.contains("hid_read_timeout = 12 2\n"));
     }
 
-    // No model reply on the first connection after start: the chooser stays
-    // up until the user picks a model, then the next tick lays it out.
+    // No model reply on the first connection after start: the chooser shows
+    // at once. Nothing is read while the reply may still come; once the line
+    // has been quiet long enough, the keypad is read with the model shown.
+    // The chooser stays up until the user picks a model, then the next tick
+    // lays it out.
     void unansweredModelQueryKeepsChooser()
     {
         auto w = support::makeWindow();
@@ -847,10 +864,18 @@ private slots:
         support::tick(*w, 2);
         QVERIFY(!w->Model_Dialog->isHidden());
         QVERIFY(!w->ui->Read_Configuration->isEnabled());
-        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         QCOMPARE(QByteArray(reinterpret_cast<char *>(KeyBoard_KeyNum), 3), QByteArray(3, '\0'));
-        QCOMPARE(sentBytes().value(1), request("03FA0F0301")); // driven as an older keypad
         QCOMPARE(support::awaitedReads()[0].timeoutMs, 10);
+        QCOMPARE(sentBytes(), QList<QByteArray>{request("03FBFBFB")});
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+
+        QTest::qWait(QUIET_MS / 2);
+        support::tick(*w);
+        QCOMPARE(sentBytes().size(), 1);
+        QTest::qWait(QUIET_MS / 2 + 100);
+        support::tick(*w);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(sentBytes().value(1), request("03FA0F0301")); // driven as an older keypad
 
         support::tick(*w, 2);
         QVERIFY(!w->Model_Dialog->isHidden());

@@ -22,12 +22,7 @@ QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<cons
 uchar *record(uchar *table, int layer, int key) { return Key_Record_At(table, layer, key); }
 
 void selectKey(Widget &w, int key) { w.KeyButton_Group->button(key)->click(); }
-void openTab(Widget &w, int index)
-{
-    if (w.ui->tabWidget->currentIndex() == index)
-        w.ui->tabWidget->setCurrentIndex(0);
-    w.ui->tabWidget->setCurrentIndex(index);
-}
+using support::openTab;
 QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
 
 QPushButton *procreateButton(Widget &w, const QString &text)
@@ -74,6 +69,7 @@ QByteArray emptyRecord(int layer, int key)
 
 const QString Failure = QStringLiteral("Device Disconnect USB");
 const QString NoAnswer = QStringLiteral("Keypad did not answer: nothing was read");
+const QString OutOfStep = QStringLiteral("Keypad replies out of step: nothing was read");
 const QString FailureStyle = QStringLiteral("color: rgb(220, 0, 0);");
 
 } // namespace
@@ -314,11 +310,13 @@ private slots:
         QTest::newRow("key pressed during View, older") << 0 << -1 << false << true << "key" << 20 << 0 << false;
         for (int ms : {20, 60, 150})
             QTest::addRow("model reply %d ms late", ms) << 0 << -1 << false << false << "late" << 0 << ms << false;
+        // The read gives up on it; the LED request would go out while it is
+        // still owed, so it is not sent.
         QTest::newRow("layer reply late before the LED read")
             << 12 << -1 << true << false << "late" << 75 << REPLY_WAIT_MS + 100 << true;
         QTest::newRow("LED mode saved on the keypad before") << 0 << 0 << false << false << "none" << 0 << 0 << false;
-        // Its model reply comes in the wait for a late one; its layers do not
-        // come within the read's bound.
+        // Its model reply is awaited in the polls that follow; its layers do
+        // not come within the read's bound.
         QTest::newRow("keypad answering every 200 ms") << 0 << -1 << false << false << "slow" << 0 << 200 << true;
     }
     void onlyWholeTimelyRepliesAreData()
@@ -367,11 +365,9 @@ private slots:
         };
         if (!view)
             injectNow();
-        QElapsedTimer clock;
-        clock.start();
-        support::tick(*w, 2);
-        const qint64 connectMs = clock.elapsed();
-        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        support::tick(*w);
+        const qint64 longestTick = support::tickUntilLinked(*w);
+        QVERIFY(longestTick >= 0);
         if (view) {
             QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
             injectNow();
@@ -384,33 +380,43 @@ private slots:
         QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), raw(&kp.keyCount, 1) + raw(&kp.knobCount, 1) + raw(&kp.variant, 1));
         QCOMPARE(Is_New_Generation(), newer);
 
+        // Every record is the keypad's; after a failed read, every one is empty.
         const int last = newer ? 59 : 49;
         for (int layer = 0; layer < 3; ++layer) {
             for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
                 const uchar *rec = record(Active_Key_Table(), layer, key);
-                if (raw(rec + 1, last) == raw(kp.record(layer, key) + 1, last))
-                    continue;
-                QVERIFY2(failure, qPrintable(QStringLiteral("record %1 of layer %2 is not the keypad's").arg(key).arg(layer + 1)));
-                QCOMPARE(raw(rec, 64), emptyRecord(layer, key));
+                const QString where = QStringLiteral("record %1 of layer %2").arg(key).arg(layer + 1);
+                if (failure)
+                    QVERIFY2(raw(rec, 64) == emptyRecord(layer, key), qPrintable(where + " is not empty"));
+                else
+                    QVERIFY2(raw(rec + 1, last) == raw(kp.record(layer, key) + 1, last), qPrintable(where + " is not the keypad's"));
             }
         }
         if (!failure)
             QCOMPARE(raw(record(Active_Key_Table(), 0, 3) + 1, last), raw(kp.record(0, 3) + 1, last));
-        if (rgbPage) {
+        if (rgbPage && failure) {
+            QVERIFY(!Led_Layer_Marked(0));
+            for (const QByteArray &r : sentBytes())
+                QVERIFY(!r.startsWith(QByteArray::fromHex("03FAB0")));
+        } else if (rgbPage) {
             QVERIFY(Led_Layer_Marked(0));
             QCOMPARE(int(RGB_LED_Md[0]), int(kp.ledMode[0]));
             QCOMPARE(raw(KeyBoard_KeyLed, 48), raw(kp.ledColors[0], 48));
         }
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failure ? NoAnswer : QStringLiteral("Device Connect"));
-        if (inject == "slow")
-            QVERIFY2(connectMs < 3000, qPrintable(QStringLiteral("the connection took %1 ms").arg(connectMs)));
+        if (inject == "slow") {
+            QVERIFY2(longestTick < 3000, qPrintable(QStringLiteral("a poll took %1 ms").arg(longestTick)));
+            return; // its owed replies keep coming for seconds: a Save now is refused
+        }
+        // A Save waits for the replies still owed.
+        QVERIFY(support::tickUntil(*w, [&w] { return w->Link.Owed_Replies() == 0; }, 3000) >= 0);
 
         // Save: key 3 of layer 1 flagged as an edit would flag it, and an LED
         // colour chosen.
         const unsigned char ledMode = kp.ledMode[0];
         const QByteArray ledColours = raw(kp.ledColors[0], 48);
         w->Flag_KeyVale_Modify(0, 3);
-        if (newer && rgbPage) {
+        if (newer && rgbPage && !failure) {
             selectKey(*w, 1);
             QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
         } else if (!newer) {
@@ -427,7 +433,7 @@ private slots:
         QVERIFY(sentBytes().contains(keyRecord));
         if (!newer) // what a fresh record becomes with red chosen, whatever came before
             QVERIFY(sentBytes().contains(request("03FEB001080000000000010010")));
-        if (newer && rgbPage) {
+        if (newer && rgbPage && !failure) {
             QCOMPARE(int(kp.ledMode[0]), int(ledMode));
             QCOMPARE(raw(kp.ledColors[0], 3), raw(KeyBoard_KeyLed, 3));
             QVERIFY(raw(KeyBoard_KeyLed, 3) != ledColours.left(3));
@@ -465,7 +471,7 @@ private slots:
             QTest::addRow("newer: model reply %d ms late", ms) << 12 << "model" << 0 << ms << true;
         QTest::newRow("older: model reply 300 ms late") << 0 << "model" << 0 << 300 << true;
         for (int ms : {600, 1500})
-            QTest::addRow("older: model reply %d ms late", ms) << 0 << "model" << 0 << ms << false;
+            QTest::addRow("older: model reply %d ms late", ms) << 0 << "model" << 0 << ms << true;
     }
     void owedRepliesAreReadOff()
     {
@@ -493,8 +499,8 @@ private slots:
 
         if (when == "model")
             inject();
-        support::tick(*w, 2);
-        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        support::tick(*w);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
         QByteArray before = raw(Active_Key_Table(), TABLE_SIZE);
         if (when != "led" && when != "model") {
             kp.fillPattern(9);
@@ -527,16 +533,14 @@ private slots:
                 if (whole) {
                     QVERIFY2(rec.mid(1, last) == raw(kp.record(layer, key) + 1, last), qPrintable(where));
                 } else {
-                    // Its own bytes, from before the read or from the keypad.
+                    // As it was before the read.
                     const int at = layer * LAYER_STRIDE + key * RECORD_SIZE;
-                    QVERIFY2(rec.mid(1, last) == raw(kp.record(layer, key) + 1, last)
-                                 || rec == before.mid(at, RECORD_SIZE) || rec.left(64) == emptyRecord(layer, key),
-                             qPrintable(where + " holds another record's bytes"));
+                    QVERIFY2(rec == before.mid(at, RECORD_SIZE), qPrintable(where + " changed"));
                 }
             }
         }
         if (!whole) {
-            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), OutOfStep);
             QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
             return;
         }
@@ -589,15 +593,16 @@ private slots:
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
     }
 
-    // A model query whose read fails, or that gets two replies, ends the
-    // first connection: this keypad's layers are not read with the last
-    // keypad's model, and nothing of the last keypad stays.
+    // A model query whose read fails, or that gets two replies, leaves the
+    // model unknown: this keypad's layers are not read with the last
+    // keypad's model, nothing of the last keypad stays, a Save sends nothing
+    // and says why, and the model is asked again on a later poll.
     void failedModelQueryEndsTheConnection_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("banner");
         QTest::newRow("read fails") << "read fails" << Failure;
-        QTest::newRow("reply twice") << "reply twice" << NoAnswer;
+        QTest::newRow("reply twice") << "reply twice" << OutOfStep;
     }
     void failedModelQueryEndsTheConnection()
     {
@@ -628,7 +633,7 @@ private slots:
 
         QCOMPARE(fakehid::writes().size(), size_t(1)); // the model query alone
         QCOMPARE(support::bytesOf(fakehid::writes()[0]), request("03FBFBFB"));
-        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
         QCOMPARE(int(Cur_KeyBoard_KeyNum[0]), 12);
         QVERIFY(!w->ui->Read_Configuration->isEnabled());
         for (int layer = 0; layer < 3; ++layer) {
@@ -638,6 +643,28 @@ private slots:
         QCOMPARE(w->ui->pushButton_K1->text(), QStringLiteral("NULL"));
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
         QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+
+        // An edit is kept, not saved.
+        w->Flag_KeyVale_Modify(0, 3);
+        w->ui->download->click();
+        QCOMPARE(fakehid::writes().size(), size_t(1));
+        QCOMPARE(KeyVale_ModifyFlag[3], uchar(1));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Keypad model not known yet: nothing was saved"));
+        if (how == "read fails") {
+            support::tick(*w);
+            QCOMPARE(fakehid::calls().openHandles, 0); // its handle is dead: closed
+            return;
+        }
+
+        // Asked again, the keypad answers once: it is read with its own model.
+        support::tick(*w);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0F0300"));
+        QCOMPARE(sentBytes().mid(1), (QList<QByteArray>{request("03FBFBFB"), request("03FA0F0301"),
+                                                        request("03FA0F0302"), request("03FA0F0303")}));
+        QCOMPARE(raw(record(PHY_KEY_Value, 2, 17) + 1, 49), raw(kp.record(2, 17) + 1, 49));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect")); // the failure is over
+        QVERIFY(w->ui->Read_Configuration->isEnabled());
     }
 
     // ---- the link follows the keypad that is open -------------------------

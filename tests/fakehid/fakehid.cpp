@@ -44,6 +44,7 @@ struct State
     Calls calls;
     int nextId = 1;
     int writeCount = 0; // every hid_write since reset(), unlike writes
+    bool realTimeWaits = true;
 };
 
 State &state()
@@ -67,33 +68,50 @@ bool alive(const hid_device_ *dev)
     return dev && !dev->closed && dev->keypad && dev->keypad->isPlugged && dev->keypad->incarnation == dev->incarnation;
 }
 
-// Queues a reply as the keypad sends it: late by its delay, after the
-// reports the keypad sends on its own before it, through its reply rule.
+// Puts a report on the line: it arrives a frame after the report before it
+// or after `from`, whichever is later, and after `pauseMs` more.
+void transmit(hid_device_ *dev, std::vector<unsigned char> bytes, Clock::time_point from, int pauseMs)
+{
+    const Clock::time_point arrives = std::max(from, dev->lastArrival)
+                                      + std::chrono::milliseconds(dev->keypad->intervalMs + pauseMs);
+    dev->lastArrival = arrives;
+    dev->replies.push_back({std::move(bytes), arrives});
+}
+
+// Sends a reply as the keypad does: after the reports it sends on its own
+// before it, through its reply rule, paused, duplicated or dropped.
 void sendReply(hid_device_ *dev, std::vector<unsigned char> reply)
 {
     Keypad &k = *dev->keypad;
     const int number = k.repliesSent++;
-    const int delay = k.replyDelayMs ? k.replyDelayMs(number) : 0;
-    const Clock::time_point arrives = std::max(Clock::now(), dev->lastArrival) + std::chrono::milliseconds(delay);
-    dev->lastArrival = arrives;
+    int pause = k.replyDelayMs ? k.replyDelayMs(number) : 0;
+    const Clock::time_point now = Clock::now();
 
+    std::vector<std::vector<unsigned char>> out;
     auto own = k.ownReports.begin();
     while (own != k.ownReports.end()) {
         if (own->first <= number) {
-            dev->replies.push_back({std::move(own->second), arrives});
+            out.push_back(std::move(own->second));
             own = k.ownReports.erase(own);
         } else {
             ++own;
         }
     }
-    if (number == k.duplicateReply)
-        dev->replies.push_back({reply, arrives});
-    if (!k.replyRule) {
-        dev->replies.push_back({std::move(reply), arrives});
-        return;
+    if (number != k.dropReply) {
+        const bool twice = number == k.duplicateReply;
+        if (k.replyRule) {
+            for (std::vector<unsigned char> &r : k.replyRule(k, reply))
+                out.push_back(std::move(r));
+        } else {
+            out.push_back(reply);
+        }
+        if (twice)
+            out.push_back(std::move(reply));
     }
-    for (std::vector<unsigned char> &r : k.replyRule(k, std::move(reply)))
-        dev->replies.push_back({std::move(r), arrives});
+    for (std::vector<unsigned char> &r : out) {
+        transmit(dev, std::move(r), now, pause);
+        pause = 0;
+    }
 }
 
 std::vector<unsigned char> newReply(unsigned char command)
@@ -191,12 +209,20 @@ bool arrivesWithin(const Input_Report &report, int timeoutMs)
     return true;
 }
 
+// A read that no report will answer: the real library waits it out.
+void waitInVain(int timeoutMs)
+{
+    if (timeoutMs > 0 && state().realTimeWaits)
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+}
+
 int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutMs)
 {
     int result;
     if (misused(dev) || !alive(dev)) {
         result = -1;
     } else if (dev->replies.empty() || dev->keypad->repliesBeforeSilence == 0) {
+        waitInVain(timeoutMs);
         result = 0; // nothing arrives within the time-out
     } else if (!arrivesWithin(dev->replies.front(), timeoutMs)) {
         result = 0;
@@ -271,6 +297,7 @@ void reset()
     s.errorText = L"Broken pipe: the keypad did not take the report";
     s.calls = Calls();
     s.writeCount = 0;
+    s.realTimeWaits = true;
 }
 
 Keypad &plug(unsigned short vendorId, unsigned short productId)
@@ -313,6 +340,7 @@ void failWritesAfter(int skip, int count)
 }
 
 void setErrorText(const std::wstring &text) { state().errorText = text; }
+void setRealTimeWaits(bool on) { state().realTimeWaits = on; }
 const Calls &calls() { return state().calls; }
 
 } // namespace fakehid
@@ -391,6 +419,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
     fakehid::State &s = state();
     const int index = s.writeCount++;
     std::vector<unsigned char> bytes(data, data + length);
+    const int unread = dev && !dev->closed ? int(dev->replies.size()) : 0;
     int result;
     if (fakehid::misused(dev) || !fakehid::alive(dev) || (s.failRule && s.failRule(index, bytes))) {
         result = -1;
@@ -398,7 +427,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
         fakehid::receive(dev, data, length);
         result = int(length);
     }
-    s.writes.push_back({bytes, result, dev && dev->keypad ? dev->keypad->id : -1});
+    s.writes.push_back({bytes, result, dev && dev->keypad ? dev->keypad->id : -1, unread});
     return result;
 }
 

@@ -31,12 +31,14 @@
 // Every reply is a 64-byte input report: [0] = 3, [1] = the command byte,
 // unless replyRule changes it. Several keypads may share their ids; each has
 // paths of its own.
-// Nothing else is answered. Replies arrive in real time and in order: by
-// default at once, or late by replyDelayMs, which delays every reply behind
-// the late one too. A read with a time-out sleeps until the next
-// report arrives or the time-out runs out; a 0-ms read does not see a report
-// that has not arrived yet. With nothing queued, nothing can arrive, so every
-// read returns 0 (a time-out) at once, hid_read too.
+// Nothing else is answered. Reports arrive in real time and in order, as
+// USB brings them: one per frame, intervalMs after the report before it (or
+// after the request that asks for it), so a reply too many comes a frame
+// after the last reply asked for. replyDelayMs pauses before a reply, which
+// delays every report behind it too. A read with a time-out sleeps until
+// the next report arrives or the time-out runs out; a 0-ms read does not
+// see a report that has not arrived yet. A read that nothing will answer
+// takes its whole time-out (see setRealTimeWaits).
 #pragma once
 
 #include <hidapi/hidapi.h>
@@ -76,16 +78,22 @@ struct Keypad
     // missing reply), several (extra replies), of any length and content.
     // The rule may also unplug or replug the keypad.
     std::function<std::vector<std::vector<unsigned char>>(Keypad &, std::vector<unsigned char> reply)> replyRule;
-    // A slow keypad: reply n (counted from 0 since plugged, in the order the
-    // keypad sends them) arrives this many ms after the request that asks for
-    // it or after the keypad's previous reply, whichever is later. Null: at
-    // once.
+    // The keypad's pace: every report it sends takes a frame of its own,
+    // this many ms after the report before it or after the request that asks
+    // for it, whichever is later. 0: every reply of a request at once.
+    int intervalMs = 1;
+    // A pause of this many ms before reply n (counted from 0 since plugged,
+    // in the order the keypad sends them); the reports behind it are delayed
+    // with it. Null: none.
     std::function<int(int n)> replyDelayMs;
-    // Reply number n (counted as for replyDelayMs) is sent twice; -1: none.
+    // Reply number n (counted as for replyDelayMs) is sent twice, the copy in
+    // a frame of its own right after it; -1: none.
     int duplicateReply = -1;
+    // Reply number n is never sent; -1: none.
+    int dropReply = -1;
     // Queues a report the keypad sends on its own (a key pressed or a knob
-    // turned: see keyboardReport, consumerReport), arriving just before its
-    // reply number n.
+    // turned: see keyboardReport, consumerReport) in a frame of its own, just
+    // before its reply number n.
     void sendOwnReport(std::vector<unsigned char> report, int beforeReply);
 
     // What the keypad has been asked to do.
@@ -132,6 +140,7 @@ struct Report
     std::vector<unsigned char> bytes; // exactly as passed to hid_write
     int result;                       // what hid_write returned
     int keypadId;                     // -1 for a null or unknown handle
+    int unread;                       // reports the keypad had sent that were not read yet
 };
 
 // One read call.
@@ -163,6 +172,12 @@ void clearReads();
 void failWrites(std::function<bool(int index, const std::vector<unsigned char> &bytes)> which);
 // Convenience: the next `skip` writes succeed, the `count` after them fail.
 void failWritesAfter(int skip, int count = 1);
+
+// Whether a read that no report will answer sleeps its whole time-out, as
+// the real library's does (the default), or returns 0 at once. A test that
+// needs neither the time nor its measure may switch it off; reset() switches
+// it on again.
+void setRealTimeWaits(bool on);
 
 // Error text returned by hid_error (any handle).
 void setErrorText(const std::wstring &text);

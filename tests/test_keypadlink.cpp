@@ -1,0 +1,273 @@
+// The link's bookkeeping on its own, without a window: against the emulated
+// keypad at real pace, which replies belong to which request, what is owed,
+// when it is forgotten, and how long each wait may last.
+#include "core/link.h"
+#include "fakehid.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+// A newer keypad, opened; its layer reads answer `n` replies.
+struct Open_Keypad
+{
+    explicit Open_Keypad(int intervalMs)
+        : kp(fakehid::plug())
+    {
+        kp.setModel(12, 2, 12);
+        kp.fillPattern(3);
+        kp.intervalMs = intervalMs;
+        handle = hid_open_path(kp.pathOf(0).c_str());
+        link.Reset();
+    }
+    ~Open_Keypad() { hid_close(handle); }
+
+    fakehid::Keypad &kp;
+    hid_device *handle = nullptr;
+    Keypad_Link link{handle};
+};
+
+Report layerRead(int n, int layer = 1) { return Layer_Read_Report(uchar(n), 0, uchar(layer)); }
+
+// Record `key` of layer 1 as the keypad sends it, from reply byte 2 on.
+bool carries(const Reply &reply, fakehid::Keypad &kp, int key)
+{
+    return memcmp(reply.data() + 2, kp.record(0, key) + 1, 59) == 0;
+}
+
+int sentCount() { return int(fakehid::sentReports().size()); }
+
+} // namespace
+
+class TestKeypadLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { fakehid::reset(); }
+
+    // A keypad that answers in step: its replies, in order, and a settle of
+    // a few of its report intervals in which nothing more comes.
+    void exchangeAndSettle_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("settleMs");
+        QTest::newRow("at once") << 0 << SETTLE_FLOOR_MS;
+        QTest::newRow("1 ms") << 1 << SETTLE_FLOOR_MS;
+        QTest::newRow("3 ms") << 3 << 4 * 3;
+        QTest::newRow("20 ms") << 20 << 4 * 20;
+    }
+    void exchangeAndSettle()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(int, settleMs);
+        Open_Keypad o(intervalMs);
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
+        QCOMPARE(int(replies.size()), 25);
+        for (int k = 1; k <= 25; ++k)
+            QVERIFY2(carries(replies[size_t(k - 1)], o.kp, k), qPrintable(QString::number(k)));
+        QCOMPARE(o.link.Owed_Replies(), 0);
+        // The median interval seen, within a millisecond of the keypad's.
+        QVERIFY2(qAbs(o.link.Pace_Us() - intervalMs * 1000) < 1000, qPrintable(QString::number(o.link.Pace_Us())));
+        QVERIFY2(qAbs(o.link.Settle_Ms() - settleMs) <= 4, qPrintable(QString::number(o.link.Settle_Ms())));
+        QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
+    }
+
+    // A reply sent twice, at any pace: the read that took it fails at its
+    // settle, which reads the one too many off, so the next request's
+    // replies are its own.
+    void replyTooManyFailsTheReadThatGotIt_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("twice"); // reply number sent twice
+        for (int ms : {0, 1, 3, 20}) {
+            QTest::addRow("%d ms, first reply", ms) << ms << 0;
+            QTest::addRow("%d ms, mid-read", ms) << ms << 11;
+            QTest::addRow("%d ms, last reply", ms) << ms << 24;
+        }
+    }
+    void replyTooManyFailsTheReadThatGotIt()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(int, twice);
+        Open_Keypad o(intervalMs);
+        o.kp.duplicateReply = twice;
+        {
+            Keypad_Link::Operation operation(o.link);
+            std::vector<Reply> replies;
+            QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
+            QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Out_Of_Step);
+        }
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
+        QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
+        for (int k = 1; k <= 25; ++k)
+            QVERIFY(carries(replies[size_t(k - 1)], o.kp, k));
+    }
+
+    // Within one operation, a whole report already waiting before the next
+    // request answers one of the requests before: the next request does not
+    // go out. Between operations it answers nothing that will be asked, and
+    // is dropped.
+    void reportWaitingBeforeARequest()
+    {
+        Open_Keypad o(0);
+        o.kp.duplicateReply = 4;
+        {
+            Keypad_Link::Operation operation(o.link);
+            std::vector<Reply> replies;
+            QCOMPARE(o.link.Exchange(layerRead(5), 5, replies), Keypad_Link::Outcome::Done);
+            QCOMPARE(o.link.Exchange(layerRead(5, 2), 5, replies), Keypad_Link::Outcome::Out_Of_Step);
+            QCOMPARE(sentCount(), 1);
+        }
+        o.kp.duplicateReply = 9;
+        {
+            Keypad_Link::Operation operation(o.link);
+            std::vector<Reply> replies;
+            QCOMPARE(o.link.Exchange(layerRead(5), 5, replies), Keypad_Link::Outcome::Done);
+        }
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        QCOMPARE(o.link.Exchange(layerRead(5, 2), 5, replies), Keypad_Link::Outcome::Done);
+        QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
+        QCOMPARE(sentCount(), 3);
+    }
+
+    // Replies that come after their wait are owed: the polls count them off
+    // as they arrive, and a request goes out only once none is owed.
+    void owedRepliesReadOffByThePoll()
+    {
+        Open_Keypad o(1);
+        o.kp.replyDelayMs = [](int n) { return n == 10 ? 1300 : 0; };
+        {
+            Keypad_Link::Operation operation(o.link);
+            std::vector<Reply> replies;
+            QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Unanswered);
+            QCOMPARE(int(replies.size()), 10);
+        }
+        QCOMPARE(o.link.Owed_Replies(), 15);
+        QVERIFY(o.link.Poll());
+        QCOMPARE(o.link.Owed_Replies(), 15); // still on their way
+        QTest::qWait(400);
+        QVERIFY(o.link.Poll());
+        QCOMPARE(o.link.Owed_Replies(), 0);
+
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        QCOMPARE(o.link.Exchange(layerRead(25, 2), 25, replies), Keypad_Link::Outcome::Done);
+        QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
+        QVERIFY(memcmp(replies[0].data() + 2, o.kp.record(1, 1) + 1, 59) == 0);
+    }
+
+    // At a click, owed replies still coming are waited for within the
+    // operation's bound. When the bound runs out while they still come,
+    // nothing is sent.
+    void requestWaitsForOwedReplies_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("they come in time") << 20 << true;
+        QTest::newRow("still coming when the bound runs out") << 95 << false;
+    }
+    void requestWaitsForOwedReplies()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(bool, sent);
+        Open_Keypad o(intervalMs);
+        o.kp.replyDelayMs = [](int n) { return n == 5 ? 200 : 0; };
+        {
+            Keypad_Link::Operation operation(o.link);
+            std::vector<Reply> replies;
+            QCOMPARE(o.link.Exchange(layerRead(60), 60, replies, 50), Keypad_Link::Outcome::Unanswered);
+        }
+        QVERIFY(o.link.Owed_Replies() > 50);
+        QElapsedTimer clock;
+        clock.start();
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        const Keypad_Link::Outcome result = o.link.Exchange(layerRead(2, 2), 2, replies);
+        QCOMPARE(result, sent ? Keypad_Link::Outcome::Done : Keypad_Link::Outcome::Out_Of_Step);
+        QCOMPARE(sentCount(), sent ? 2 : 1);
+        QVERIFY2(clock.elapsed() < TRANSFER_WAIT_MS + 100, qPrintable(QString::number(clock.elapsed())));
+        if (sent)
+            QVERIFY(memcmp(replies[0].data() + 2, o.kp.record(1, 1) + 1, 59) == 0);
+    }
+
+    // Owed replies that do not come are forgotten once the line has been
+    // quiet for QUIET_MS, and not before.
+    void owedRepliesForgottenAfterQuiet()
+    {
+        Open_Keypad o(1);
+        o.kp.repliesBeforeSilence = 5;
+        {
+            Keypad_Link::Operation operation(o.link);
+            std::vector<Reply> replies;
+            QCOMPARE(o.link.Exchange(layerRead(25), 25, replies, 100), Keypad_Link::Outcome::Unanswered);
+        }
+        QCOMPARE(o.link.Owed_Replies(), 20);
+        QTest::qWait(QUIET_MS - 500);
+        QVERIFY(o.link.Poll());
+        QCOMPARE(o.link.Owed_Replies(), 20);
+        QTest::qWait(600);
+        QVERIFY(o.link.Poll());
+        QCOMPARE(o.link.Owed_Replies(), 0);
+    }
+
+    // A reply that misses its wait is kept when it comes, however late,
+    // while the line is not quiet for QUIET_MS.
+    void lateReplyKept()
+    {
+        Open_Keypad o(1);
+        o.kp.replyDelayMs = [](int n) { return n == 0 ? 900 : 0; };
+        {
+            Keypad_Link::Operation operation(o.link);
+            std::vector<Reply> replies;
+            QCOMPARE(o.link.Exchange(Model_Query_Report(), 1, replies, MODEL_REPLY_WAIT_MS), Keypad_Link::Outcome::Unanswered);
+        }
+        o.link.Keep_Late_Reply();
+        Reply reply{};
+        QVERIFY(o.link.Awaiting_Late_Reply());
+        QVERIFY(!o.link.Take_Late_Reply(reply));
+        QTest::qWait(1000);
+        QVERIFY(o.link.Poll());
+        QVERIFY(!o.link.Awaiting_Late_Reply());
+        QVERIFY(o.link.Take_Late_Reply(reply));
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(reply.data() + 2), 3), QByteArray::fromHex("0C020C"));
+        QVERIFY(!o.link.Take_Late_Reply(reply)); // taken once
+    }
+
+    // Every wait of an operation ends within its bound, however slow the
+    // keypad: here 75 replies 95 ms apart.
+    void operationBound()
+    {
+        Open_Keypad o(95);
+        QElapsedTimer clock;
+        clock.start();
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        Keypad_Link::Outcome result = Keypad_Link::Outcome::Done;
+        for (int layer = 1; layer <= 3 && result == Keypad_Link::Outcome::Done; ++layer)
+            result = o.link.Exchange(layerRead(25, layer), 25, replies);
+        QCOMPARE(result, Keypad_Link::Outcome::Unanswered);
+        QVERIFY2(clock.elapsed() >= TRANSFER_WAIT_MS - 5 && clock.elapsed() < TRANSFER_WAIT_MS + 100,
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The keypad unplugged: the poll finds the handle dead, and every
+    // exchange fails.
+    void deadHandle()
+    {
+        Open_Keypad o(1);
+        o.kp.unplug();
+        QVERIFY(!o.link.Poll());
+        std::vector<Reply> replies;
+        QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Failed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeypadLink)
+#include "test_keypadlink.moc"
