@@ -1,0 +1,378 @@
+// A keypad paced as USB paces it (one report per frame: at once, 1 or 3 ms
+// apart, or slow), that sends a reply twice, pauses, answers its model late
+// or twice. Whatever it does, what the window stores, shows and saves is the
+// keypad's own, or the read fails, stores nothing and says so; the read
+// after it gives the keypad's records, and the next Save sends what it sends
+// after a keypad without the fault.
+//
+// Each row plays its scenario twice, on a keypad with the fault and on one
+// without, and compares the Save's reports.
+#include "core/reports.h"
+#include "dialogs/dialog1.h"
+#include "support.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QtTest>
+
+using support::request;
+using support::sentBytes;
+
+namespace {
+
+QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<const char *>(bytes), size); }
+QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
+
+const QString Connected = QStringLiteral("Device Connect");
+const QString NoAnswer = QStringLiteral("Keypad did not answer: nothing was read");
+const QString OutOfStep = QStringLiteral("Keypad replies out of step: nothing was read");
+const QString ModelUnknown = QStringLiteral("Keypad model not known yet: nothing was saved");
+
+// The records a full read of the active generation fills, bytes 1..last.
+QByteArray storedRecords()
+{
+    const bool newer = Is_New_Generation();
+    const int last = newer ? 59 : 49;
+    QByteArray out;
+    for (int layer = 0; layer < 3; ++layer)
+        for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer))
+            out += raw(Key_Record_At(Active_Key_Table(), layer, key) + 1, last);
+    return out;
+}
+
+// The same records as the keypad holds them.
+QByteArray keypadRecords(fakehid::Keypad &kp)
+{
+    const bool newer = kp.isNewer();
+    const int last = newer ? 59 : 49;
+    QByteArray out;
+    for (int layer = 0; layer < 3; ++layer)
+        for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer))
+            out += raw(kp.record(layer, key) + 1, last);
+    return out;
+}
+
+QByteArray ledOf(int layer) { return raw(&RGB_LED_Md[layer], 1) + raw(KeyBoard_KeyLed + 48 * layer, 48); }
+QByteArray keypadLedOf(fakehid::Keypad &kp, int layer) { return raw(&kp.ledMode[layer], 1) + raw(kp.ledColors[layer], 48); }
+
+bool ledReadSent()
+{
+    for (const QByteArray &r : sentBytes())
+        if (r.startsWith(QByteArray::fromHex("03FAB0")))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestPacing : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Widget> w;
+    fakehid::Keypad *kp = nullptr;
+    QList<QByteArray> saved; // the reports of the scenario's Save
+    support::LogCapture *log = nullptr;
+
+    QString banner() const { return w->ui->Dev_Sta_Dsp->text(); }
+
+    // Plugs a keypad in and polls until its first connection has run.
+    void connectKeypad(int variant, int intervalMs)
+    {
+        kp = &fakehid::plug();
+        kp->setModel(variant >= 10 ? 12 : 15, variant >= 10 ? 2 : 3, uchar(variant));
+        kp->fillPattern(7);
+        kp->intervalMs = intervalMs;
+        support::tick(*w);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+    }
+
+    // The reply the keypad sends `ahead` replies from now.
+    int replyAhead(int ahead) const { return kp->repliesSent + ahead; }
+
+    // What every row ends with: View gives the keypad's records, then key 3
+    // gets B added and Save sends it.
+    void viewEditSave()
+    {
+        kp->fillPattern(11);
+        w->ui->Read_Configuration->click();
+        QCOMPARE(banner(), Connected);
+        QVERIFY(storedRecords() == keypadRecords(*kp));
+        w->KeyButton_Group->button(3)->click();
+        support::openTab(*w, 0);
+        QTest::mouseClick(button(*w, "pushButton_B"), Qt::LeftButton);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        saved = sentBytes();
+        QCOMPARE(banner(), QStringLiteral("Saved successfully"));
+    }
+
+    // A View that gets one reply twice (reply 3), or pauses 2.3 s before
+    // the last reply of layer 1, then View again at once.
+    void viewFault(const QString &fault, int variant, int intervalMs, bool faulty)
+    {
+        connectKeypad(variant, intervalMs);
+        const QByteArray before = storedRecords();
+        kp->fillPattern(9);
+        if (faulty && fault == "twice") {
+            kp->duplicateReply = replyAhead(2);
+        } else if (faulty) {
+            const int last = replyAhead(variant >= 10 ? 24 : 23);
+            kp->replyDelayMs = [last](int n) { return n == last ? 2300 : 0; };
+        }
+        w->ui->Read_Configuration->click();
+        if (faulty) {
+            QCOMPARE(banner(), fault == "twice" ? OutOfStep : NoAnswer);
+            QVERIFY(storedRecords() == before);
+        }
+        viewEditSave();
+    }
+
+    // A slow keypad (95 ms a report): View gives up in layer 2, and the RGB
+    // page is opened at once. Its LED request does not go out while the
+    // rest of the View is still coming.
+    void slowViewThenRgbPage(bool faulty)
+    {
+        connectKeypad(12, 1);
+        const QByteArray before = storedRecords(), ledBefore = ledOf(0);
+        kp->fillPattern(9);
+        if (faulty)
+            kp->intervalMs = 95;
+        fakehid::clearWrites();
+        w->ui->Read_Configuration->click();
+        if (faulty) {
+            QCOMPARE(banner(), NoAnswer);
+            QVERIFY(storedRecords() == before);
+            QVERIFY(w->Link.Owed_Replies() > 0);
+            QVERIFY(sentBytes().contains(request("03FA190002"))); // gave up in layer 2
+            QVERIFY(!sentBytes().contains(request("03FA190003")));
+        }
+        fakehid::clearWrites();
+        support::openTab(*w, 3);
+        if (faulty) {
+            // The rest of layer 2 takes nearly all of the page's bound: either
+            // it is still coming when the bound runs out, and the LED request
+            // does not go out, or it has all come, the request goes out, and
+            // its settle no longer fits in the bound.
+            if (ledReadSent()) {
+                QCOMPARE(fakehid::sentReports().back().unread, 0);
+                QCOMPARE(banner(), NoAnswer);
+            } else {
+                QCOMPARE(banner(), OutOfStep);
+            }
+            QVERIFY(!Led_Layer_Marked(0));
+            QCOMPARE(ledOf(0), ledBefore);
+            // Once the rest has come, the page entered again reads the
+            // keypad's own settings, however slow.
+            QVERIFY(support::tickUntil(*w, [this] { return w->Link.Owed_Replies() == 0; }, 6000) >= 0);
+            support::openTab(*w, 3);
+            QCOMPARE(banner(), Connected);
+        }
+        QVERIFY(Led_Layer_Marked(0));
+        QCOMPARE(ledOf(0), keypadLedOf(*kp, 0));
+        kp->intervalMs = 1;
+        w->KeyButton_Group->button(1)->click();
+        QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
+        viewEditSave();
+    }
+
+    // The LED read of layer 2 pauses before its reply, and layer 3 is picked
+    // at once or `laterMs` later: layer 3 gets its own settings, not layer
+    // 2's. Layer 2 picked again reads its own.
+    void ledReadPaused(int pauseMs, int laterMs, int intervalMs, bool faulty)
+    {
+        connectKeypad(12, intervalMs);
+        support::openTab(*w, 3);
+        const QByteArray layer2Before = ledOf(1);
+        if (faulty) {
+            const int next = replyAhead(0);
+            kp->replyDelayMs = [next, pauseMs](int n) { return n == next ? pauseMs : 0; };
+        }
+        w->Layer_Group->button(1)->click();
+        if (faulty) {
+            QCOMPARE(banner(), NoAnswer);
+            QVERIFY(!Led_Layer_Marked(1));
+            QCOMPARE(ledOf(1), layer2Before);
+        }
+        for (int waited = 0; waited < laterMs; waited += 100) {
+            QTest::qWait(100);
+            support::tick(*w);
+        }
+        w->Layer_Group->button(2)->click();
+        QCOMPARE(banner(), Connected);
+        QCOMPARE(ledOf(2), keypadLedOf(*kp, 2));
+        w->Layer_Group->button(1)->click();
+        QCOMPARE(ledOf(1), keypadLedOf(*kp, 1));
+        w->KeyButton_Group->button(1)->click();
+        QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
+        w->Layer_Group->button(0)->click();
+        viewEditSave();
+    }
+
+    // An older keypad whose model reply comes `lateMs` after the query: the
+    // chooser shows meanwhile and nothing is read; when it comes, it is the
+    // model, and the keypad is read with it.
+    void modelLate(int lateMs, int intervalMs, bool faulty)
+    {
+        kp = &fakehid::plug();
+        kp->setModel(15, 3, 0);
+        kp->fillPattern(7);
+        kp->intervalMs = intervalMs;
+        if (faulty)
+            kp->replyDelayMs = [lateMs](int n) { return n == 0 ? lateMs : 0; };
+        support::tick(*w, 2);
+        if (faulty) {
+            QVERIFY(!w->Model_Dialog->isHidden());
+            QVERIFY(!w->ui->Read_Configuration->isEnabled());
+            QCOMPARE(sentBytes(), QList<QByteArray>{request("03FBFBFB")});
+        }
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0F0300"));
+        QCOMPARE(raw(KeyBoard_KeyNum, 3), QByteArray::fromHex("0F0300"));
+        QVERIFY(w->Model_Dialog->isHidden());
+        QVERIFY(w->ui->Read_Configuration->isEnabled());
+        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FBFBFB"), request("03FA0F0301"), request("03FA0F0302"),
+                                                 request("03FA0F0303")}));
+        QVERIFY(storedRecords() == keypadRecords(*kp));
+        QCOMPARE(banner(), Connected);
+        viewEditSave();
+    }
+
+    // An older keypad that sends its model reply twice, fresh or after a
+    // newer keypad: the model stays unknown, nothing is read, an edit is not
+    // saved into it, and the model is asked again on the next poll.
+    void modelTwice(bool afterNewer, int intervalMs, bool faulty)
+    {
+        if (afterNewer) {
+            connectKeypad(12, intervalMs);
+            w->ui->Read_Configuration->click();
+            kp->unplug();
+            support::tick(*w, 2);
+        }
+        kp = &fakehid::plug();
+        kp->setModel(15, 3, 0);
+        kp->fillPattern(7);
+        kp->intervalMs = intervalMs;
+        if (faulty)
+            kp->duplicateReply = 0;
+        fakehid::clearWrites();
+        support::tick(*w, 2);
+        if (faulty) {
+            QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+            QCOMPARE(banner(), OutOfStep);
+            QVERIFY(!w->ui->Read_Configuration->isEnabled());
+            w->KeyButton_Group->button(3)->click();
+            QTest::mouseClick(button(*w, "pushButton_B"), Qt::LeftButton);
+            w->ui->download->click();
+            QCOMPARE(banner(), ModelUnknown);
+            QCOMPARE(sentBytes(), QList<QByteArray>{request("03FBFBFB")});
+            support::tick(*w);
+        }
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0F0300"));
+        QVERIFY(storedRecords() == keypadRecords(*kp));
+        QCOMPARE(banner(), Connected);
+        viewEditSave();
+    }
+
+    void play(const QString &scenario, int variant, int intervalMs, bool faulty)
+    {
+        support::resetAll();
+        saved.clear();
+        w = support::makeWindow();
+        if (scenario == "View, a reply twice")
+            viewFault("twice", variant, intervalMs, faulty);
+        else if (scenario == "View paused 2.3 s at the end of layer 1, View again")
+            viewFault("pause", variant, intervalMs, faulty);
+        else if (scenario == "slow keypad: View, then the RGB page")
+            slowViewThenRgbPage(faulty);
+        else if (scenario == "LED read paused 2.1 s, layer 3 at once")
+            ledReadPaused(2100, 0, intervalMs, faulty);
+        else if (scenario == "LED read paused 2.8 s, layer 3 200 ms later")
+            ledReadPaused(2800, 200, intervalMs, faulty);
+        else if (scenario == "model reply 900 ms late")
+            modelLate(900, intervalMs, faulty);
+        else if (scenario == "model reply 1200 ms late")
+            modelLate(1200, intervalMs, faulty);
+        else if (scenario == "model reply twice")
+            modelTwice(false, intervalMs, faulty);
+        else if (scenario == "model reply twice, older after newer")
+            modelTwice(true, intervalMs, faulty);
+        else
+            QFAIL("no such scenario");
+        support::verifyLinkInvariants();
+        w.reset();
+    }
+
+private slots:
+    void init() { log = new support::LogCapture; }
+    void cleanup()
+    {
+        w.reset();
+        delete log;
+        log = nullptr;
+    }
+
+    void scenarios_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("intervalMs");
+        for (int ms : {0, 1, 3}) {
+            for (int variant : {0, 12}) {
+                const char *gen = variant ? "newer" : "older";
+                for (const char *s : {"View, a reply twice", "View paused 2.3 s at the end of layer 1, View again"})
+                    QTest::addRow("%s, %s, %d ms", s, gen, ms) << s << variant << ms;
+            }
+            for (const char *s : {"LED read paused 2.1 s, layer 3 at once", "LED read paused 2.8 s, layer 3 200 ms later"})
+                QTest::addRow("%s, %d ms", s, ms) << s << 12 << ms;
+            for (const char *s : {"model reply 900 ms late", "model reply 1200 ms late", "model reply twice",
+                                  "model reply twice, older after newer"})
+                QTest::addRow("%s, %d ms", s, ms) << s << 0 << ms;
+        }
+        QTest::newRow("slow keypad: View, then the RGB page") << "slow keypad: View, then the RGB page" << 12 << 95;
+    }
+    void scenarios()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, variant);
+        QFETCH(int, intervalMs);
+        play(scenario, variant, intervalMs, false);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<QByteArray> clean = saved;
+        QVERIFY(!clean.isEmpty());
+        play(scenario, variant, intervalMs, true);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(saved, clean);
+    }
+
+    // A keypad answering every 200 ms connects while the RGB page is open:
+    // its layers cannot come within the read's bound, and no poll holds the
+    // window longer than 3 s meanwhile. Nothing of the read is stored.
+    void slowFirstConnectionOnTheRgbPage()
+    {
+        support::resetAll();
+        w = support::makeWindow();
+        support::openTab(*w, 3);
+        kp = &fakehid::plug();
+        kp->setModel(12, 2, 12);
+        kp->fillPattern(7);
+        kp->intervalMs = 200;
+        support::tick(*w);
+        const qint64 longest = support::tickUntilLinked(*w);
+        QVERIFY(longest >= 0);
+        QVERIFY2(longest < 3000, qPrintable(QStringLiteral("a poll held the window %1 ms").arg(longest)));
+        QCOMPARE(banner(), NoAnswer);
+        for (int layer = 0; layer < 3; ++layer)
+            for (int key = 1; key <= 25; ++key)
+                QCOMPARE(raw(Key_Record_At(PHY2_KEY_Value, layer, key) + 4, 60), QByteArray(60, '\0'));
+        QVERIFY(!Led_Layer_Marked(0));
+        QVERIFY(!ledReadSent());
+        support::verifyLinkInvariants();
+    }
+};
+
+QTEST_MAIN(TestPacing)
+#include "test_pacing.moc"
