@@ -27,8 +27,7 @@ static QColor Caption_Colour(const QColor &background)
 }
 
 // The style sheet puts its background into the button's palette and leaves
-// the caption's colour to the palette the button had; each polish restores
-// that palette first, so the caption colour is set again after each one.
+// the caption's colour to the palette the button had before the sheet.
 static void Fit_Caption(QPushButton *button)
 {
     const QColor panel = Panel_Colour(button->styleSheet());
@@ -46,16 +45,19 @@ void Slot_Colour::watch(QPushButton *button)
 
 bool Slot_Colour::eventFilter(QObject *watched, QEvent *event)
 {
-    // Only a live button polishes or paints: other events may come while it
-    // is being destroyed.
     switch (event->type()) {
-    case QEvent::Polish:
     case QEvent::StyleChange:
-        Fit_Caption(static_cast<QPushButton *>(watched));
+        // The buttons are watched from after their first polish on. A new
+        // sheet puts back the palette the button had before the last one,
+        // polishes the button with its own, and then sends this event: the
+        // caption colour set here goes with this sheet, and the next sheet
+        // puts back the palette from before it.
+        if (auto *button = qobject_cast<QPushButton *>(watched))
+            Fit_Caption(button);
         break;
     case QEvent::Paint:
         // Runs before the button paints its caption, which so stays on top.
-        if (auto *button = static_cast<QPushButton *>(watched); button->isFlat()) {
+        if (auto *button = qobject_cast<QPushButton *>(watched); button && button->isFlat()) {
             const QColor colour = Panel_Colour(button->styleSheet());
             if (colour.isValid()) {
                 QPainter painter(button);
