@@ -367,8 +367,10 @@ struct Output
         const QString path = dir + QStringLiteral("/image/") + name;
         QDir().mkpath(QFileInfo(path).absolutePath());
         // Key and knob pictures are decoded at every start, so they are
-        // stored uncompressed (quality 100), which decodes fastest; the
-        // others only when a chooser or edition shows them.
+        // stored without compression (quality 100), the quickest to decode
+        // that Qt's writer makes. It still filters their rows, which takes
+        // the decoder about as long again as the unfiltered pixels would.
+        // The others are decoded only when a chooser or edition shows them.
         const bool atStart = name.startsWith(QLatin1String("KEY")) || name.startsWith(QLatin1String("KN_"));
         if (!img.save(path, "PNG", atStart ? 100 : -1)) {
             std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
