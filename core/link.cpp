@@ -125,6 +125,19 @@ bool Keypad_Link::Drain()
     return true;
 }
 
+// Waits until `deadline` for a whole report that no request asked for. One
+// that comes is read off with any that follow it.
+Keypad_Link::Outcome Keypad_Link::Reply_Too_Many(QDeadlineTimer deadline)
+{
+    Reply extra;
+    const int got = Read_Whole(extra, deadline);
+    if (got <= 0)
+        return got < 0 ? Outcome::Failed : Outcome::Done;
+    Note_Activity();
+    qCDebug(Quillbox_Log, "reply too many");
+    return Drain() ? Outcome::Out_Of_Step : Outcome::Failed;
+}
+
 Keypad_Link::Outcome Keypad_Link::Prepare()
 {
     Operation operation(*this);
@@ -182,15 +195,9 @@ Keypad_Link::Outcome Keypad_Link::Exchange(const Report &request, int replies, s
         // Later in an operation, a whole report already waiting answers one
         // of the requests before: each of them took its replies, so it is one
         // too many.
-        Reply extra;
-        const int got = Read_Whole(extra, QDeadlineTimer(0));
-        if (got < 0)
-            return Outcome::Failed;
-        if (got == REPLY_SIZE) {
-            Note_Activity();
-            qCDebug(Quillbox_Log, "reply too many");
-            return Drain() ? Outcome::Out_Of_Step : Outcome::Failed;
-        }
+        const Outcome extra = Reply_Too_Many(QDeadlineTimer(0));
+        if (extra != Outcome::Done)
+            return extra;
     }
     const Outcome sent = Send(request);
     if (sent != Outcome::Done)
@@ -225,15 +232,9 @@ Keypad_Link::Outcome Keypad_Link::Settle()
 {
     Operation operation(*this);
     const QDeadlineTimer wanted(Settle_Ms(), Qt::PreciseTimer);
-    Reply extra;
-    const int got = Read_Whole(extra, Within_Operation(wanted));
-    if (got < 0)
-        return Outcome::Failed;
-    if (got == REPLY_SIZE) {
-        Note_Activity();
-        qCDebug(Quillbox_Log, "reply too many");
-        return Drain() ? Outcome::Out_Of_Step : Outcome::Failed;
-    }
+    const Outcome extra = Reply_Too_Many(Within_Operation(wanted));
+    if (extra != Outcome::Done)
+        return extra;
     if (Bound_Cuts(wanted)) {
         // Whether one more reply follows cannot be told any more.
         qCDebug(Quillbox_Log, "no time left to settle");

@@ -100,6 +100,7 @@ private:
     void Count_Off(const Reply &reply);
     void Forget_Owed();
     bool Drain();
+    Outcome Reply_Too_Many(QDeadlineTimer deadline);
     void Note_Activity();
     QDeadlineTimer Within_Operation(QDeadlineTimer deadline) const;
     bool Bound_Cuts(QDeadlineTimer deadline) const;
