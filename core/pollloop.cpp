@@ -138,8 +138,13 @@ void Widget::Search_Keypad()
     }
     hid_info = &Found_Marker;
     Link.Reset();
-    Connection_Started = false;
     Model_Query_Due = true;
+    Led_Layers_Forget(); // LED settings in memory are not this keypad's
+    // Nor are the older keypads' LED settings, kept in record 0 of each
+    // layer, which no read fills: what this keypad is sent must depend only
+    // on what the user does from now on.
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
 }
 
 // The first-connect sequence, run by the ticks that find the keypad opened
@@ -153,16 +158,6 @@ void Widget::Search_Keypad()
 // unknown: nothing is read, and the model is asked again on a later tick.
 std::optional<Keypad_Link::Outcome> Widget::First_Connect()
 {
-    if (!Connection_Started) {
-        Connection_Started = true;
-        Led_Layers_Forget(); // LED settings in memory are not this keypad's
-        // Nor are the older keypads' LED settings, kept in record 0 of each
-        // layer, which no read fills: what this keypad is sent must depend
-        // only on what the user does from now on.
-        for (int layer = 0; layer < LAYER_COUNT; ++layer)
-            Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
-    }
-
     if (Link.Awaiting_Late_Reply())
         return std::nullopt;
     Reply late;
@@ -206,10 +201,7 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
     // earlier keypad may be written into this one.
     Clean_Modify_KeyVale_flag();
     RgbLED_Change_Flag = 0;
-    if (read == Keypad_Link::Outcome::Done)
-        End_Failure_Banner();
-    else
-        Show_Read_Failure(read);
+    Show_Read_Outcome(read);
     return read;
 }
 
@@ -223,7 +215,7 @@ void Widget::Model_Unknown(Keypad_Link::Outcome why)
     Empty_Keypad_Records();
     Traversal_Key_Txt(Select_PHY_Key_Layer);
     ui->Read_Configuration->setEnabled(false);
-    Show_Read_Failure(why);
+    Show_Read_Outcome(why);
 }
 
 // The records the full read of this keypad's generation fills: empty, so

@@ -18,10 +18,13 @@
 #include <cstring>
 #include <vector>
 
-void Widget::Show_Read_Failure(Keypad_Link::Outcome result)
+// A read that succeeded ends a failure still held on the banner; one that
+// failed says why.
+void Widget::Show_Read_Outcome(Keypad_Link::Outcome result)
 {
     switch (result) {
     case Keypad_Link::Outcome::Done:
+        End_Failure_Banner();
         break;
     case Keypad_Link::Outcome::Not_Sent:
     case Keypad_Link::Outcome::Failed:
@@ -146,12 +149,9 @@ Keypad_Link::Outcome Widget::Read_RgbLed_DataDsp()
         // A reply that does not come whole, or is followed by one too many,
         // leaves the layer as it was, and the page shows what memory holds,
         // not the keypad's settings: the user is told.
-        if (result == Keypad_Link::Outcome::Done) {
+        if (result == Keypad_Link::Outcome::Done)
             Led_Store_Reply(layer, replies[0].data(), RGB_LED_Md, KeyBoard_KeyLed);
-            End_Failure_Banner();
-        } else {
-            Show_Read_Failure(result);
-        }
+        Show_Read_Outcome(result);
     }
 
     const uchar mode = RGB_LED_Md[layer];
@@ -268,10 +268,7 @@ void Widget::Read_configuration_clicked()
     if (KeyBoard_Connect_Sta != 1)
         return;
     const Keypad_Link::Outcome result = Is_New_Generation() ? read_Hidkey_Data(3, 25, 0) : read_Hidkey_Data(3, 15, 3);
-    if (result == Keypad_Link::Outcome::Done)
-        End_Failure_Banner();
-    else
-        Show_Read_Failure(result);
+    Show_Read_Outcome(result);
 }
 
 void Widget::KB_UpData_SoftWare()

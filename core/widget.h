@@ -164,7 +164,7 @@ protected:
     void Hold_Banner();
     void Set_Banner(const QString &text, const QString &style);
     // core/protocol.cpp
-    void Show_Read_Failure(Keypad_Link::Outcome result);
+    void Show_Read_Outcome(Keypad_Link::Outcome result);
     void Take_Model_Reply(const Reply &reply);
     bool Model_Query_Unanswered = false; // this tick's model query went unanswered: the chooser stays
     // core/pollloop.cpp
@@ -174,7 +174,6 @@ protected:
     Keypad_Link::Outcome First_Connect_Newer();
     Keypad_Link::Outcome First_Connect_Older();
     void Empty_Keypad_Records();
-    bool Connection_Started = false; // the open keypad's first connection has begun
     bool Model_Query_Due = true;     // its model is to be asked (again) before anything is read
     QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle
     QSet<QByteArray> Unopened_Paths; // failed to open and still plugged in: logged once
