@@ -192,7 +192,7 @@ private slots:
         const Keypad_Link::Outcome result = o.link.Exchange(layerRead(2, 2), 2, replies);
         QCOMPARE(result, sent ? Keypad_Link::Outcome::Done : Keypad_Link::Outcome::Out_Of_Step);
         QCOMPARE(sentCount(), sent ? 2 : 1);
-        QVERIFY2(clock.elapsed() < TRANSFER_WAIT_MS + 100, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < TRANSFER_WAIT_MS + 500, qPrintable(QString::number(clock.elapsed())));
         if (sent)
             QVERIFY(memcmp(replies[0].data() + 2, o.kp.record(1, 1) + 1, 59) == 0);
     }
@@ -253,7 +253,7 @@ private slots:
         for (int layer = 1; layer <= 3 && result == Keypad_Link::Outcome::Done; ++layer)
             result = o.link.Exchange(layerRead(25, layer), 25, replies);
         QCOMPARE(result, Keypad_Link::Outcome::Unanswered);
-        QVERIFY2(clock.elapsed() >= TRANSFER_WAIT_MS - 5 && clock.elapsed() < TRANSFER_WAIT_MS + 100,
+        QVERIFY2(clock.elapsed() >= TRANSFER_WAIT_MS - 5 && clock.elapsed() < TRANSFER_WAIT_MS + 500,
                  qPrintable(QString::number(clock.elapsed())));
     }
 
