@@ -58,16 +58,17 @@ void Keypad_Link::Note_Activity()
     Quiet_At = QDeadlineTimer(QUIET_MS, Qt::PreciseTimer);
 }
 
-// Reads one whole report by `deadline`. Shorter reports are the keypad's own
-// (a key pressed or a knob turned while the window talks to it): they are
-// skipped and the wait goes on; once the deadline has passed, only what has
-// already arrived is looked at. Returns REPLY_SIZE, 0 when none came, or the
-// failed read's negative result.
-int Keypad_Link::Read_Whole(Reply &reply, QDeadlineTimer deadline)
+// Reads one whole report by `deadline`, within the operation's bound.
+// Shorter reports are the keypad's own (a key pressed or a knob turned while
+// the window talks to it): they are skipped and the wait goes on, `stretchNs`
+// longer for each, since each took one of the keypad's frames. Once the
+// deadline has passed, only what has already arrived is looked at. Returns
+// REPLY_SIZE, 0 when none came, or the failed read's negative result.
+int Keypad_Link::Read_Whole(Reply &reply, QDeadlineTimer &deadline, qint64 stretchNs)
 {
     uchar report[REPLY_SIZE];
     for (int late = 0; late < 256;) {
-        const int wait = int(qMax<qint64>(deadline.remainingTime(), 0));
+        const int wait = int(qMax<qint64>(Within_Operation(deadline).remainingTime(), 0));
         late += wait == 0;
         const int result = hid_read_timeout(Handle, report, REPLY_SIZE, wait);
         if (result < 0) {
@@ -81,8 +82,15 @@ int Keypad_Link::Read_Whole(Reply &reply, QDeadlineTimer deadline)
             return result;
         }
         qCDebug(Quillbox_Log, "input report of %d bytes skipped", result);
+        if (stretchNs > 0)
+            deadline = QDeadlineTimer::addNSecs(deadline, stretchNs);
     }
     return 0;
+}
+
+int Keypad_Link::Read_Whole(Reply &reply, QDeadlineTimer deadline)
+{
+    return Read_Whole(reply, deadline, 0);
 }
 
 // A whole report that came while no request was waiting for it.
@@ -111,12 +119,14 @@ void Keypad_Link::Forget_Owed()
 }
 
 // Reads off the replies too many that are still coming, each within a settle
-// of the one before. False when a read failed.
+// of the one before, the keypad's own reports counted as frames. False when
+// a read failed.
 bool Keypad_Link::Drain()
 {
     Reply extra;
     for (int i = 0; i < 4096; ++i) {
-        const int got = Read_Whole(extra, Within_Operation(QDeadlineTimer(Settle_Ms(), Qt::PreciseTimer)));
+        QDeadlineTimer settle(Settle_Ms(), Qt::PreciseTimer);
+        const int got = Read_Whole(extra, settle, Frame_Ns());
         if (got <= 0)
             return got == 0;
         Note_Activity();
@@ -125,12 +135,13 @@ bool Keypad_Link::Drain()
     return true;
 }
 
-// Waits until `deadline` for a whole report that no request asked for. One
+// Waits until `deadline`, a frame longer for each report of the keypad's own
+// that comes meanwhile, for a whole report that no request asked for. One
 // that comes is read off with any that follow it.
-Keypad_Link::Outcome Keypad_Link::Reply_Too_Many(QDeadlineTimer deadline)
+Keypad_Link::Outcome Keypad_Link::Reply_Too_Many(QDeadlineTimer &deadline)
 {
     Reply extra;
-    const int got = Read_Whole(extra, deadline);
+    const int got = Read_Whole(extra, deadline, Frame_Ns());
     if (got <= 0)
         return got < 0 ? Outcome::Failed : Outcome::Done;
     Note_Activity();
@@ -195,7 +206,8 @@ Keypad_Link::Outcome Keypad_Link::Exchange(const Report &request, int replies, s
         // Later in an operation, a whole report already waiting answers one
         // of the requests before: each of them took its replies, so it is one
         // too many.
-        const Outcome extra = Reply_Too_Many(QDeadlineTimer(0));
+        QDeadlineTimer look(0);
+        const Outcome extra = Reply_Too_Many(look);
         if (extra != Outcome::Done)
             return extra;
     }
@@ -210,7 +222,7 @@ Keypad_Link::Outcome Keypad_Link::Exchange(const Report &request, int replies, s
     qint64 previous = 0;
     for (int i = 0; i < replies; ++i) {
         Reply reply{};
-        const int got = Read_Whole(reply, Within_Operation(QDeadlineTimer(waitMs, Qt::PreciseTimer)));
+        const int got = Read_Whole(reply, QDeadlineTimer(waitMs, Qt::PreciseTimer));
         hid_set_nonblocking(Handle, 0);
         if (got < 0)
             return Outcome::Failed;
@@ -231,11 +243,11 @@ Keypad_Link::Outcome Keypad_Link::Exchange(const Report &request, int replies, s
 Keypad_Link::Outcome Keypad_Link::Settle()
 {
     Operation operation(*this);
-    const QDeadlineTimer wanted(Settle_Ms(), Qt::PreciseTimer);
-    const Outcome extra = Reply_Too_Many(Within_Operation(wanted));
+    QDeadlineTimer end(Settle_Ms(), Qt::PreciseTimer);
+    const Outcome extra = Reply_Too_Many(end);
     if (extra != Outcome::Done)
         return extra;
-    if (Bound_Cuts(wanted)) {
+    if (Bound_Cuts(end)) {
         // Whether one more reply follows cannot be told any more.
         qCDebug(Quillbox_Log, "no time left to settle");
         return Outcome::Unanswered;
@@ -290,4 +302,9 @@ int Keypad_Link::Settle_Ms() const
 {
     const qint64 intervals = (qint64(SETTLE_INTERVALS) * Pace_Us() + 999) / 1000;
     return int(qBound<qint64>(SETTLE_FLOOR_MS, intervals, TRANSFER_WAIT_MS));
+}
+
+qint64 Keypad_Link::Frame_Ns() const
+{
+    return qint64(qMax(Pace_Us(), FRAME_US)) * 1000;
 }

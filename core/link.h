@@ -7,7 +7,9 @@
 // out is still owed: it is read off before anything else is sent, and only
 // forgotten once the line has been quiet for QUIET_MS. A read ends with a
 // settle, a wait of a few of the keypad's report intervals in which a reply
-// too many would arrive; one that does fails the read.
+// too many would arrive; one that does fails the read. A report the keypad
+// sends on its own meanwhile takes one of its frames, so it moves the
+// settle's end by one: the settle counts frames, not only time.
 #pragma once
 
 #include "core/reports.h"
@@ -92,15 +94,18 @@ public:
     int Pace_Us() const;
     // The settle: a few report intervals, at least SETTLE_FLOOR_MS.
     int Settle_Ms() const;
+    // One of the keypad's frames: its pace, and never less than a USB frame.
+    qint64 Frame_Ns() const;
 
     static void Log_Hid_Error(hid_device *dev);
 
 private:
+    int Read_Whole(Reply &reply, QDeadlineTimer &deadline, qint64 stretchNs);
     int Read_Whole(Reply &reply, QDeadlineTimer deadline);
     void Count_Off(const Reply &reply);
     void Forget_Owed();
     bool Drain();
-    Outcome Reply_Too_Many(QDeadlineTimer deadline);
+    Outcome Reply_Too_Many(QDeadlineTimer &deadline);
     void Note_Activity();
     QDeadlineTimer Within_Operation(QDeadlineTimer deadline) const;
     bool Bound_Cuts(QDeadlineTimer deadline) const;

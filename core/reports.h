@@ -26,6 +26,8 @@ constexpr int QUIET_MS = 3000;
 // report intervals as seen on the connection, and never less than the floor.
 constexpr int SETTLE_INTERVALS = 4;
 constexpr int SETTLE_FLOOR_MS = 10;
+// A full-speed USB frame: no keypad sends two reports closer together.
+constexpr int FRAME_US = 1000;
 
 using Report = std::array<uchar, REPORT_SIZE>;
 

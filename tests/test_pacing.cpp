@@ -107,22 +107,27 @@ class TestPacing : public QObject
         QCOMPARE(banner(), QStringLiteral("Saved successfully"));
     }
 
-    // A View that gets one reply twice (reply 3), or pauses 2.3 s before
-    // the last reply of layer 1, then View again at once.
-    void viewFault(const QString &fault, int variant, int intervalMs, bool faulty)
+    // A View that gets one reply twice (reply 3, or reply 61 with the keypad's
+    // own reports just before its last reply), or pauses 2.3 s before the
+    // last reply of layer 1, then View again at once.
+    void viewFault(const QString &fault, int variant, int intervalMs, int shortReports, bool faulty)
     {
         connectKeypad(variant, intervalMs);
         const QByteArray before = storedRecords();
         kp->fillPattern(9);
         if (faulty && fault == "twice") {
             kp->duplicateReply = replyAhead(2);
+        } else if (faulty && fault == "twice, keys tapped") {
+            // The reply too many, the last, comes behind the taps' reports.
+            kp->duplicateReply = replyAhead(60);
+            kp->tapKey(replyAhead(variant >= 10 ? 74 : 71), shortReports / 2);
         } else if (faulty) {
             const int last = replyAhead(variant >= 10 ? 24 : 23);
             kp->replyDelayMs = [last](int n) { return n == last ? 2300 : 0; };
         }
         w->ui->Read_Configuration->click();
         if (faulty) {
-            QCOMPARE(banner(), fault == "twice" ? OutOfStep : NoAnswer);
+            QCOMPARE(banner(), fault == "pause" ? NoAnswer : OutOfStep);
             QVERIFY(storedRecords() == before);
         }
         viewEditSave();
@@ -239,9 +244,10 @@ class TestPacing : public QObject
     }
 
     // An older keypad that sends its model reply twice, fresh or after a
-    // newer keypad: the model stays unknown, nothing is read, an edit is not
-    // saved into it, and the model is asked again on the next poll.
-    void modelTwice(bool afterNewer, int intervalMs, bool faulty)
+    // newer keypad, or with its own reports between the two: the model stays
+    // unknown, nothing is read, an edit is not saved into it, and the model
+    // is asked again on the next poll.
+    void modelTwice(bool afterNewer, int intervalMs, int shortReports, bool faulty)
     {
         if (afterNewer) {
             connectKeypad(12, intervalMs);
@@ -253,8 +259,10 @@ class TestPacing : public QObject
         kp->setModel(15, 3, 0);
         kp->fillPattern(7);
         kp->intervalMs = intervalMs;
-        if (faulty)
+        if (faulty) {
             kp->duplicateReply = 0;
+            kp->tapKey(0, shortReports / 2, true);
+        }
         fakehid::clearWrites();
         support::tick(*w, 2);
         if (faulty) {
@@ -275,15 +283,17 @@ class TestPacing : public QObject
         viewEditSave();
     }
 
-    void play(const QString &scenario, int variant, int intervalMs, bool faulty)
+    void play(const QString &scenario, int variant, int intervalMs, int shortReports, bool faulty)
     {
         support::resetAll();
         saved.clear();
         w = support::makeWindow();
         if (scenario == "View, a reply twice")
-            viewFault("twice", variant, intervalMs, faulty);
+            viewFault("twice", variant, intervalMs, shortReports, faulty);
+        else if (scenario == "View, reply 61 twice, keys tapped before the last reply")
+            viewFault("twice, keys tapped", variant, intervalMs, shortReports, faulty);
         else if (scenario == "View paused 2.3 s at the end of layer 1, View again")
-            viewFault("pause", variant, intervalMs, faulty);
+            viewFault("pause", variant, intervalMs, shortReports, faulty);
         else if (scenario == "slow keypad: View, then the RGB page")
             slowViewThenRgbPage(faulty);
         else if (scenario == "LED read paused 2.1 s, layer 3 at once")
@@ -294,10 +304,10 @@ class TestPacing : public QObject
             modelLate(900, intervalMs, faulty);
         else if (scenario == "model reply 1200 ms late")
             modelLate(1200, intervalMs, faulty);
-        else if (scenario == "model reply twice")
-            modelTwice(false, intervalMs, faulty);
+        else if (scenario == "model reply twice" || scenario == "model reply twice, keys tapped between")
+            modelTwice(false, intervalMs, shortReports, faulty);
         else if (scenario == "model reply twice, older after newer")
-            modelTwice(true, intervalMs, faulty);
+            modelTwice(true, intervalMs, shortReports, faulty);
         else
             QFAIL("no such scenario");
         support::verifyLinkInvariants();
@@ -318,31 +328,47 @@ private slots:
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<int>("variant");
         QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("shortReports"); // the keypad's own, sent in the reply stream
         for (int ms : {0, 1, 3}) {
             for (int variant : {0, 12}) {
                 const char *gen = variant ? "newer" : "older";
                 for (const char *s : {"View, a reply twice", "View paused 2.3 s at the end of layer 1, View again"})
-                    QTest::addRow("%s, %s, %d ms", s, gen, ms) << s << variant << ms;
+                    QTest::addRow("%s, %s, %d ms", s, gen, ms) << s << variant << ms << 0;
             }
             for (const char *s : {"LED read paused 2.1 s, layer 3 at once", "LED read paused 2.8 s, layer 3 200 ms later"})
-                QTest::addRow("%s, %d ms", s, ms) << s << 12 << ms;
+                QTest::addRow("%s, %d ms", s, ms) << s << 12 << ms << 0;
             for (const char *s : {"model reply 900 ms late", "model reply 1200 ms late", "model reply twice",
                                   "model reply twice, older after newer"})
-                QTest::addRow("%s, %d ms", s, ms) << s << 0 << ms;
+                QTest::addRow("%s, %d ms", s, ms) << s << 0 << ms << 0;
         }
-        QTest::newRow("slow keypad: View, then the RGB page") << "slow keypad: View, then the RGB page" << 12 << 95;
+        // The keypad's own reports take its frames: a reply too many behind
+        // them comes later than a settle of its pace alone.
+        for (int ms : {2, 3, 8, 10}) {
+            const int reports = ms == 2 ? 10 : 4;
+            for (int variant : {0, 12}) {
+                const char *s = "View, reply 61 twice, keys tapped before the last reply";
+                QTest::addRow("%s, %s, %d ms, %d reports", s, variant ? "newer" : "older", ms, reports)
+                    << s << variant << ms << reports;
+            }
+        }
+        for (int ms : {3, 10}) {
+            const char *s = "model reply twice, keys tapped between";
+            QTest::addRow("%s, %d ms, 4 reports", s, ms) << s << 0 << ms << 4;
+        }
+        QTest::newRow("slow keypad: View, then the RGB page") << "slow keypad: View, then the RGB page" << 12 << 95 << 0;
     }
     void scenarios()
     {
         QFETCH(QString, scenario);
         QFETCH(int, variant);
         QFETCH(int, intervalMs);
-        play(scenario, variant, intervalMs, false);
+        QFETCH(int, shortReports);
+        play(scenario, variant, intervalMs, shortReports, false);
         if (QTest::currentTestFailed())
             return;
         const QList<QByteArray> clean = saved;
         QVERIFY(!clean.isEmpty());
-        play(scenario, variant, intervalMs, true);
+        play(scenario, variant, intervalMs, shortReports, true);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(saved, clean);

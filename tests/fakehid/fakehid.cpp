@@ -88,25 +88,31 @@ void sendReply(hid_device_ *dev, std::vector<unsigned char> reply)
     const Clock::time_point now = Clock::now();
 
     std::vector<std::vector<unsigned char>> out;
-    auto own = k.ownReports.begin();
-    while (own != k.ownReports.end()) {
-        if (own->first <= number) {
-            out.push_back(std::move(own->second));
-            own = k.ownReports.erase(own);
-        } else {
-            ++own;
+    // The keypad's own reports due before this reply (or after an earlier one).
+    auto ownReports = [&](bool after) {
+        auto own = k.ownReports.begin();
+        while (own != k.ownReports.end()) {
+            if (own->reply < number || (own->reply == number && own->afterReply == after)) {
+                out.push_back(std::move(own->bytes));
+                own = k.ownReports.erase(own);
+            } else {
+                ++own;
+            }
         }
-    }
+    };
+    ownReports(false);
     if (number != k.dropReply) {
-        const bool twice = number == k.duplicateReply;
         if (k.replyRule) {
             for (std::vector<unsigned char> &r : k.replyRule(k, reply))
                 out.push_back(std::move(r));
         } else {
             out.push_back(reply);
         }
-        if (twice)
+        ownReports(true);
+        if (number == k.duplicateReply)
             out.push_back(std::move(reply));
+    } else {
+        ownReports(true);
     }
     for (std::vector<unsigned char> &r : out) {
         transmit(dev, std::move(r), now, pause);
@@ -264,12 +270,23 @@ void Keypad::fillPattern(unsigned char seed)
     }
 }
 
-void Keypad::sendOwnReport(std::vector<unsigned char> report, int beforeReply)
+void Keypad::sendOwnReport(std::vector<unsigned char> report, int beforeReply, bool afterReply)
 {
-    ownReports.push_back({beforeReply, std::move(report)});
+    ownReports.push_back({beforeReply, afterReply, std::move(report)});
 }
 
-std::vector<unsigned char> keyboardReport() { return {0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}; }
+void Keypad::tapKey(int beforeReply, int taps, bool afterReply)
+{
+    for (int i = 0; i < taps; ++i) {
+        sendOwnReport(keyboardReport(), beforeReply, afterReply);
+        sendOwnReport(keyboardReport(true), beforeReply, afterReply);
+    }
+}
+
+std::vector<unsigned char> keyboardReport(bool released)
+{
+    return {0x01, 0x00, 0x00, static_cast<unsigned char>(released ? 0x00 : 0x04), 0x00, 0x00, 0x00, 0x00, 0x00};
+}
 std::vector<unsigned char> consumerReport() { return {0x02, 0xE9, 0x00}; }
 
 void Keypad::unplug()

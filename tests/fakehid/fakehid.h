@@ -93,8 +93,12 @@ struct Keypad
     int dropReply = -1;
     // Queues a report the keypad sends on its own (a key pressed or a knob
     // turned: see keyboardReport, consumerReport) in a frame of its own, just
-    // before its reply number n.
-    void sendOwnReport(std::vector<unsigned char> report, int beforeReply);
+    // before its reply number n; with afterReply, just after it instead
+    // (between reply n and its copy when duplicateReply sends one).
+    void sendOwnReport(std::vector<unsigned char> report, int beforeReply, bool afterReply = false);
+    // A key tapped `taps` times: a press and a release for each, every
+    // report in a frame of its own, placed as sendOwnReport places them.
+    void tapKey(int beforeReply, int taps = 1, bool afterReply = false);
 
     // What the keypad has been asked to do.
     int saveCount = 0;
@@ -121,7 +125,13 @@ struct Keypad
     std::string pathOf(int interfaceNumber) const;
 
     int repliesSent = 0; // replies sent since plugged: the next reply's number
-    std::vector<std::pair<int, std::vector<unsigned char>>> ownReports; // (before reply n, report)
+    struct Own_Report
+    {
+        int reply;       // sent before this reply, or after it
+        bool afterReply;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Own_Report> ownReports;
 
     int id = 0;          // set by plug()
     int incarnation = 0; // grows with every unplug
@@ -129,9 +139,9 @@ struct Keypad
 };
 
 // Input reports a keypad sends when it is used: a keyboard report of 9
-// bytes with its report id (key A down), a consumer report of 3 (volume up,
-// a knob turned).
-std::vector<unsigned char> keyboardReport();
+// bytes with its report id (key A down; released: every key up), a consumer
+// report of 3 (volume up, a knob turned).
+std::vector<unsigned char> keyboardReport(bool released = false);
 std::vector<unsigned char> consumerReport();
 
 // One output report as the program wrote it.
