@@ -1,8 +1,65 @@
 // The status strip across the top of the window: link state and the outcome
 // of a save or a read.
+#include "core/banner.h"
 #include "core/widget.h"
 #include "core/store.h"
 #include "ui_widget.h"
+
+#include <QStringList>
+
+QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english)
+{
+    QString what, cost;
+    switch (trouble) {
+    case Link_Trouble::No_Answer:
+        what = english ? QStringLiteral("Keypad did not answer in time") : QStringLiteral("设备未及时应答");
+        break;
+    case Link_Trouble::Out_Of_Step:
+        what = english ? QStringLiteral("Keypad replies out of step") : QStringLiteral("设备应答错乱");
+        break;
+    case Link_Trouble::Read_Failed:
+        what = english ? QStringLiteral("Reading from the keypad failed") : QStringLiteral("读取设备失败");
+        break;
+    case Link_Trouble::Write_Failed:
+        what = english ? QStringLiteral("Writing to the keypad failed") : QStringLiteral("写入设备失败");
+        break;
+    case Link_Trouble::Busy:
+        what = english ? QStringLiteral("Keypad busy") : QStringLiteral("设备忙");
+        break;
+    }
+    switch (loss) {
+    case Link_Loss::Nothing_Read:
+        cost = english ? QStringLiteral("nothing was read") : QStringLiteral("未读取任何设置");
+        break;
+    case Link_Loss::Not_Every_Layer_Read:
+        cost = english ? QStringLiteral("not every layer was read") : QStringLiteral("部分层未读取");
+        break;
+    case Link_Loss::Led_Not_Read:
+        cost = english ? QStringLiteral("LED settings not read") : QStringLiteral("未读取LED设置");
+        break;
+    case Link_Loss::Nothing_Saved:
+        cost = english ? QStringLiteral("nothing was saved, try again") : QStringLiteral("未保存任何设置，请重试");
+        break;
+    case Link_Loss::Some_Not_Saved:
+        cost = english ? QStringLiteral("some settings not saved, try again") : QStringLiteral("部分设置未保存，请重试");
+        break;
+    }
+    return what + (english ? QStringLiteral(": ") : QStringLiteral("：")) + cost;
+}
+
+QString Led_Unsaved_Text(const std::vector<int> &layers, bool english)
+{
+    QStringList numbers;
+    for (int layer : layers)
+        numbers << QString::number(layer + 1);
+    if (!english)
+        return QStringLiteral("第%1层LED颜色未保存：尚未从设备读取").arg(numbers.join(QStringLiteral("、")));
+    QString list = numbers.value(0);
+    if (numbers.size() > 1)
+        list = numbers.mid(0, numbers.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + numbers.last();
+    return QStringLiteral("LED colours of %1 %2 not saved: never read from the keypad")
+        .arg(numbers.size() > 1 ? QStringLiteral("layers") : QStringLiteral("layer"), list);
+}
 
 // The poll writes the banner ten times a second; a text or style sheet the
 // banner already has is not set again, so it is not re-polished each time.
@@ -70,9 +127,9 @@ void Widget::onTimeupDestroy()
     Set_Banner(ui->Dev_Sta_Dsp->text(), QStringLiteral("background-color: rgb(60,60,60);border:0px;color:#FFFFFF;"));
 }
 
-// A save or read that failed: the disconnect text, held like the saved
-// banner so that the poll's connect text does not cover it at once. It
-// replaces an earlier saved banner.
+// A save or read that failed with the keypad gone: the disconnect text,
+// held like the saved banner so that the poll's connect text does not cover
+// it at once. It replaces an earlier saved banner.
 void Widget::Display_Failure()
 {
     Dev_Sta_Ds_Flag = 0;
@@ -90,26 +147,21 @@ void Widget::Display_Held_Failure(const QString &english, const QString &chinese
     Hold_Banner();
 }
 
-// A read that gave up waiting for the keypad: nothing of it was stored.
-void Widget::Display_No_Answer()
+// A read or a write the library failed on may mean the keypad is gone; only
+// then is it called disconnected.
+void Widget::Display_Link_Failure(Link_Trouble trouble, Link_Loss loss)
 {
-    Display_Held_Failure(QStringLiteral("Keypad did not answer: nothing was read"),
-                         QStringLiteral("设备未应答：未读取任何设置"));
-}
-
-// A read that got more replies than it asked for, or found replies of an
-// earlier request still coming: nothing of it was stored.
-void Widget::Display_Out_Of_Step()
-{
-    Display_Held_Failure(QStringLiteral("Keypad replies out of step: nothing was read"),
-                         QStringLiteral("设备应答错乱：未读取任何设置"));
+    const bool libraryFailed = trouble == Link_Trouble::Read_Failed || trouble == Link_Trouble::Write_Failed;
+    if (libraryFailed && !Keypad_Plugged_In())
+        Display_Failure();
+    else
+        Display_Held_Failure(Failure_Text(trouble, loss, true), Failure_Text(trouble, loss, false));
 }
 
 // A save that found the keypad still sending replies of an earlier read.
 void Widget::Display_Keypad_Busy()
 {
-    Display_Held_Failure(QStringLiteral("Keypad busy: nothing was saved, try again"),
-                         QStringLiteral("设备忙：未保存任何设置，请重试"));
+    Display_Link_Failure(Link_Trouble::Busy, Link_Loss::Nothing_Saved);
 }
 
 // A save while the open keypad's model is still being asked: its records
@@ -118,6 +170,13 @@ void Widget::Display_Model_Unknown()
 {
     Display_Held_Failure(QStringLiteral("Keypad model not known yet: nothing was saved"),
                          QStringLiteral("尚未识别设备型号：未保存任何设置"));
+}
+
+// A save that held back LED colours the user changed on layers never read
+// from this keypad; whatever else it wrote went through.
+void Widget::Display_Led_Unsaved(const std::vector<int> &layers)
+{
+    Display_Held_Failure(Led_Unsaved_Text(layers, true), Led_Unsaved_Text(layers, false));
 }
 
 // A read has just succeeded: a failure still held on the banner is over.

@@ -35,6 +35,16 @@ static bool Path_Enumerated(const hid_device_info *list, const QByteArray &path)
     return false;
 }
 
+bool Widget::Keypad_Plugged_In() const
+{
+    if (Opened_Path.isEmpty())
+        return false;
+    hid_device_info *list = hid_enumerate(0, 0);
+    const bool plugged = Path_Enumerated(list, Opened_Path);
+    hid_free_enumeration(list);
+    return plugged;
+}
+
 void Widget::timeoutSlot()
 {
     Model_Query_Unanswered = false;
@@ -201,7 +211,7 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
     // earlier keypad may be written into this one.
     Clean_Modify_KeyVale_flag();
     RgbLED_Change_Flag = 0;
-    Show_Read_Outcome(read);
+    Show_Read_Outcome(read, Records_Loss(read));
     return read;
 }
 
@@ -215,7 +225,7 @@ void Widget::Model_Unknown(Keypad_Link::Outcome why)
     Empty_Keypad_Records();
     Traversal_Key_Txt(Select_PHY_Key_Layer);
     ui->Read_Configuration->setEnabled(false);
-    Show_Read_Outcome(why);
+    Show_Read_Outcome(why, Link_Loss::Nothing_Read);
 }
 
 // The records the full read of this keypad's generation fills: empty, so

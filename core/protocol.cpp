@@ -19,24 +19,33 @@
 #include <vector>
 
 // A read that succeeded ends a failure still held on the banner; one that
-// failed says why.
-void Widget::Show_Read_Outcome(Keypad_Link::Outcome result)
+// failed says why, and what it left unread.
+void Widget::Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss)
 {
     switch (result) {
     case Keypad_Link::Outcome::Done:
         End_Failure_Banner();
         break;
     case Keypad_Link::Outcome::Not_Sent:
+        Display_Link_Failure(Link_Trouble::Write_Failed, loss);
+        break;
     case Keypad_Link::Outcome::Failed:
-        Display_Failure();
+        Display_Link_Failure(Link_Trouble::Read_Failed, loss);
         break;
     case Keypad_Link::Outcome::Unanswered:
-        Display_No_Answer();
+        Display_Link_Failure(Link_Trouble::No_Answer, loss);
         break;
     case Keypad_Link::Outcome::Out_Of_Step:
-        Display_Out_Of_Step();
+        Display_Link_Failure(Link_Trouble::Out_Of_Step, loss);
         break;
     }
+}
+
+// What a layer read that ended so left unread: a layer whose request did not
+// go out is only skipped; any other failure stores nothing.
+Link_Loss Widget::Records_Loss(Keypad_Link::Outcome result)
+{
+    return result == Keypad_Link::Outcome::Not_Sent ? Link_Loss::Not_Every_Layer_Read : Link_Loss::Nothing_Read;
 }
 
 void Widget::Take_Model_Reply(const Reply &reply)
@@ -151,7 +160,7 @@ Keypad_Link::Outcome Widget::Read_RgbLed_DataDsp()
         // not the keypad's settings: the user is told.
         if (result == Keypad_Link::Outcome::Done)
             Led_Store_Reply(layer, replies[0].data(), RGB_LED_Md, KeyBoard_KeyLed);
-        Show_Read_Outcome(result);
+        Show_Read_Outcome(result, Link_Loss::Led_Not_Read);
     }
 
     const uchar mode = RGB_LED_Md[layer];
@@ -170,7 +179,8 @@ Keypad_Link::Outcome Widget::Read_RgbLed_DataDsp()
 // command that commits it; LED settings stay flagged until their LED reports
 // went out. Only layers whose LED settings were read from this keypad are
 // sent, so no layer is overwritten with defaults or another keypad's colours.
-// The saved banner needs every write of the save to succeed.
+// The saved banner needs every write of the save to succeed and nothing to
+// be held back.
 void Widget::HID_write()
 {
     const bool newer = Is_New_Generation();
@@ -181,18 +191,21 @@ void Widget::HID_write()
     const Keypad_Link::Outcome ready = Link.Prepare();
     if (ready != Keypad_Link::Outcome::Done) {
         if (ready == Keypad_Link::Outcome::Failed)
-            Display_Failure();
+            Display_Link_Failure(Link_Trouble::Read_Failed, Link_Loss::Nothing_Saved);
         else
             Display_Keypad_Busy();
         return;
     }
-    bool allWritesOk = true;
-    std::vector<int> written; // flag indices of records sent since the last save command
+    bool writeFailed = false;
+    bool anythingSaved = false;
+    std::vector<int> ledUnread; // layers whose changed LED colours were held back
+    std::vector<int> written;   // flag indices of records sent since the last save command
 
     auto commit = [&]() {
         const Report save = Save_Report();
         const bool saved = Link.Send(save) == Keypad_Link::Outcome::Done;
-        allWritesOk = allWritesOk && saved;
+        writeFailed = writeFailed || !saved;
+        anythingSaved = anythingSaved || saved;
         Blocking_Wait_Ms(Save_Wait_Ms);
         if (saved) {
             for (int index : written)
@@ -211,7 +224,7 @@ void Widget::HID_write()
                 qCDebug(Quillbox_Log, "Witer OKOK Key Num = %d", r);
                 written.push_back(index);
             } else {
-                allWritesOk = false;
+                writeFailed = true;
             }
         }
         // Older keypads store each layer with its own save command.
@@ -228,16 +241,17 @@ void Widget::HID_write()
                     // the user's change waits until the layer has been read.
                     if (Led_Layer_Changed(i)) {
                         qCDebug(Quillbox_Log, "LED layer %d not read from the keypad: not sent", i);
-                        allWritesOk = false;
+                        ledUnread.push_back(i);
                         RgbLED_Change_Flag = 1;
                     }
                     continue;
                 }
                 const Report led = Led_Write_Report(i, RGB_LED_Md[i], KeyBoard_KeyLed + i * 48);
                 if (Link.Send(led, false) != Keypad_Link::Outcome::Done) {
-                    allWritesOk = false;
+                    writeFailed = true;
                     RgbLED_Change_Flag = 1;
                 } else {
+                    anythingSaved = true;
                     Led_Layer_Saved(i);
                 }
             }
@@ -246,12 +260,14 @@ void Widget::HID_write()
             commit();
     }
 
-    if (allWritesOk) {
+    if (writeFailed) {
+        Keypad_Link::Log_Hid_Error(Hid_Dev_Handle);
+        Display_Link_Failure(Link_Trouble::Write_Failed, anythingSaved ? Link_Loss::Some_Not_Saved : Link_Loss::Nothing_Saved);
+    } else if (!ledUnread.empty()) {
+        Display_Led_Unsaved(ledUnread);
+    } else {
         Display_Opt_Inf();
         qCDebug(Quillbox_Log, "download ok....\n");
-    } else {
-        Keypad_Link::Log_Hid_Error(Hid_Dev_Handle);
-        Display_Failure();
     }
 }
 
@@ -268,7 +284,7 @@ void Widget::Read_configuration_clicked()
     if (KeyBoard_Connect_Sta != 1)
         return;
     const Keypad_Link::Outcome result = Is_New_Generation() ? read_Hidkey_Data(3, 25, 0) : read_Hidkey_Data(3, 15, 3);
-    Show_Read_Outcome(result);
+    Show_Read_Outcome(result, Records_Loss(result));
 }
 
 void Widget::KB_UpData_SoftWare()

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "core/banner.h"
 #include "core/link.h"
 
 #include <optional>
@@ -65,10 +66,10 @@ public:
     void Display_Dev_Connect();
     void Display_Dev_Disconnect();
     void Display_Access_Denied(); // a keypad is plugged in that cannot be opened
-    void Display_No_Answer();     // a read gave up on the keypad's replies: nothing of it stored
-    void Display_Out_Of_Step();   // a read got a reply too many: nothing of it stored
+    void Display_Link_Failure(Link_Trouble trouble, Link_Loss loss); // the disconnect text only once it is gone
     void Display_Keypad_Busy();   // a save found replies still coming: nothing sent
     void Display_Model_Unknown(); // a save before the open keypad's model is known: nothing sent
+    void Display_Led_Unsaved(const std::vector<int> &layers); // a save held back LED colours never read
 
     // editor/writers.cpp (true when the entry went into the record; a full
     // record is left as it was)
@@ -164,11 +165,13 @@ protected:
     void Hold_Banner();
     void Set_Banner(const QString &text, const QString &style);
     // core/protocol.cpp
-    void Show_Read_Outcome(Keypad_Link::Outcome result);
+    void Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss);
+    static Link_Loss Records_Loss(Keypad_Link::Outcome result);
     void Take_Model_Reply(const Reply &reply);
     bool Model_Query_Unanswered = false; // this tick's model query went unanswered: the chooser stays
     // core/pollloop.cpp
     void Search_Keypad();
+    bool Keypad_Plugged_In() const; // the open keypad's own path still enumerates
     std::optional<Keypad_Link::Outcome> First_Connect();
     void Model_Unknown(Keypad_Link::Outcome why);
     Keypad_Link::Outcome First_Connect_Newer();

@@ -4,6 +4,7 @@
 #include "core/reports.h"
 #include "dialogs/dialog1.h"
 #include "editor/pages.h"
+#include "layouts/layoutmath.h"
 #include "support.h"
 #include "ui_widget.h"
 
@@ -549,7 +550,8 @@ private slots:
                 flagged << i;
         QCOMPARE(flagged, stillFlagged);
         QCOMPARE(RgbLED_Change_Flag, uchar(ledStillFlagged));
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        // The keypad is still plugged in, and took the other writes.
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Writing to the keypad failed: some settings not saved, try again"));
         QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
 
         // The next save sends what is still due, and nothing else.
@@ -581,8 +583,8 @@ private slots:
         QTest::newRow("access denied en") << 1 << "denied"
                                           << "Keypad access denied: install the udev rule (README), then plug it in again"
                                           << disconnect;
-        QTest::newRow("no answer en") << 1 << "no answer" << "Keypad did not answer: nothing was read" << disconnect;
-        QTest::newRow("no answer cn") << 0 << "no answer" << "设备未应答：未读取任何设置" << disconnect;
+        QTest::newRow("no answer en") << 1 << "no answer" << "Keypad did not answer in time: nothing was read" << disconnect;
+        QTest::newRow("no answer cn") << 0 << "no answer" << "设备未及时应答：未读取任何设置" << disconnect;
         QTest::newRow("access denied cn") << 0 << "denied" << "无权访问设备：请安装 udev 规则（见 README），然后重新插入设备"
                                           << disconnect;
     }
@@ -601,11 +603,146 @@ private slots:
         else if (method == "denied")
             w->Display_Access_Denied();
         else if (method == "no answer")
-            w->Display_No_Answer();
+            w->Display_Link_Failure(Link_Trouble::No_Answer, Link_Loss::Nothing_Read);
         else
             w->Display_Opt_Inf();
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), text);
         QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), style);
+    }
+
+    // Each failure says what went wrong and what was left undone, and calls
+    // the keypad disconnected only once it is gone.
+    void failureBannersSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("View, layer 2 request not written")
+            << "view, layer 2 not written" << 1 << "Writing to the keypad failed: not every layer was read";
+        QTest::newRow("View, layer 2 request not written, Chinese")
+            << "view, layer 2 not written" << 0 << "写入设备失败：部分层未读取";
+        QTest::newRow("View, keypad unplugged") << "view, unplugged" << 1 << "Device Disconnect USB";
+        QTest::newRow("View, keypad unplugged and plugged in again")
+            << "view, replugged" << 1 << "Reading from the keypad failed: nothing was read";
+        QTest::newRow("model query not written")
+            << "model query not written" << 1 << "Writing to the keypad failed: nothing was read";
+        QTest::newRow("LED request not written")
+            << "LED request not written" << 1 << "Writing to the keypad failed: LED settings not read";
+        QTest::newRow("LED request not written, Chinese")
+            << "LED request not written" << 0 << "写入设备失败：未读取LED设置";
+        QTest::newRow("Save, keypad unplugged and plugged in again")
+            << "save, replugged" << 1 << "Reading from the keypad failed: nothing was saved, try again";
+        QTest::newRow("Save, keypad unplugged and plugged in again, Chinese")
+            << "save, replugged" << 0 << "读取设备失败：未保存任何设置，请重试";
+        QTest::newRow("Save, every write refused")
+            << "save, writes refused" << 1 << "Writing to the keypad failed: nothing was saved, try again";
+    }
+    void failureBannersSayWhatHappened()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, lang);
+        QFETCH(QString, text);
+        auto w = support::makeWindow();
+        w->Lang_Mode = lang;
+        fakehid::Keypad &kp = fakehid::plug();
+        kp.setModel(12, 2, 12);
+        kp.fillPattern(3);
+        if (scenario == "model query not written")
+            fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFB; });
+        support::tick(*w, 2);
+        const QByteArray before(reinterpret_cast<const char *>(PHY2_KEY_Value), TABLE_SIZE);
+        auto layerStored = [](int layer) { return storeBytes(PHY2_KEY_Value, layer, 1, 0, 25 * RECORD_SIZE - 1); };
+        auto layerBefore = [&before](int layer) { return before.mid(layer * LAYER_STRIDE + RECORD_SIZE, 25 * RECORD_SIZE); };
+        kp.fillPattern(9);
+        fakehid::clearWrites();
+
+        if (scenario == "model query not written") {
+            QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+            QVERIFY(sentBytes().isEmpty());
+        } else if (scenario.startsWith("view")) {
+            if (scenario == "view, layer 2 not written")
+                fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFA && b[4] == 2; });
+            else
+                kp.unplug();
+            if (scenario == "view, replugged")
+                kp.replug();
+            w->ui->Read_Configuration->click();
+            // The layers that were read are the keypad's; the others as they were.
+            const bool read = scenario == "view, layer 2 not written";
+            for (int layer = 0; layer < 3; ++layer) {
+                const QString where = QStringLiteral("layer %1").arg(layer + 1);
+                if (read && layer != 1)
+                    QVERIFY2(layerStored(layer) != layerBefore(layer), qPrintable(where));
+                else
+                    QVERIFY2(layerStored(layer) == layerBefore(layer), qPrintable(where));
+            }
+            if (read)
+                QCOMPARE(storeBytes(PHY2_KEY_Value, 2, 7, 1, 59), keypadBytes(kp, 2, 7, 1, 59));
+        } else if (scenario == "LED request not written") {
+            fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFA && b[2] == 0xB0; });
+            support::openTab(*w, 3);
+            QVERIFY(!Led_Layer_Marked(0));
+        } else {
+            editRecord(*w, 0, 3, 1);
+            if (scenario == "save, writes refused") {
+                fakehid::failWrites([](int, const std::vector<unsigned char> &) { return true; });
+            } else {
+                kp.unplug();
+                kp.replug();
+            }
+            w->ui->download->click();
+            QVERIFY(sentBytes().isEmpty());
+            QCOMPARE(KeyVale_ModifyFlag[3], uchar(1));
+        }
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), text);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1)); // held against the poll's connect text
+    }
+
+    // Every failure text fits the status strip of a window 1024 px wide.
+    void failureTextsFitTheStrip()
+    {
+        auto w = support::makeWindow();
+        const int width = Fixed_Control_Rects(1024, 768).banner.w;
+        QCOMPARE(width, 1024);
+        QStringList texts;
+        for (bool english : {true, false}) {
+            for (int t = 0; t <= int(Link_Trouble::Busy); ++t)
+                for (int l = 0; l <= int(Link_Loss::Some_Not_Saved); ++l)
+                    texts << Failure_Text(Link_Trouble(t), Link_Loss(l), english);
+            texts << Led_Unsaved_Text({0, 1, 2}, english);
+        }
+        texts << QStringLiteral("Keypad access denied: install the udev rule (README), then plug it in again")
+              << QStringLiteral("Keypad model not known yet: nothing was saved");
+        const QFontMetrics metrics(w->ui->Dev_Sta_Dsp->font());
+        for (const QString &text : texts)
+            QVERIFY2(metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth() <= width,
+                     qPrintable(QStringLiteral("%1: %2 px").arg(text).arg(metrics.horizontalAdvance(text))));
+    }
+
+    // The texts of the LED colours a save held back name the layers as
+    // people count them.
+    void ledUnsavedTexts_data()
+    {
+        QTest::addColumn<QList<int>>("layers");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("one") << QList<int>{1} << "LED colours of layer 2 not saved: never read from the keypad"
+                             << "第2层LED颜色未保存：尚未从设备读取";
+        QTest::newRow("two") << QList<int>{0, 2} << "LED colours of layers 1 and 3 not saved: never read from the keypad"
+                             << "第1、3层LED颜色未保存：尚未从设备读取";
+        QTest::newRow("three") << QList<int>{0, 1, 2}
+                               << "LED colours of layers 1, 2 and 3 not saved: never read from the keypad"
+                               << "第1、2、3层LED颜色未保存：尚未从设备读取";
+    }
+    void ledUnsavedTexts()
+    {
+        QFETCH(QList<int>, layers);
+        QFETCH(QString, english);
+        QFETCH(QString, chinese);
+        const std::vector<int> v(layers.begin(), layers.end());
+        QCOMPARE(Led_Unsaved_Text(v, true), english);
+        QCOMPARE(Led_Unsaved_Text(v, false), chinese);
     }
 
     void savedBannerHoldsAgainstPoll()
@@ -661,14 +798,15 @@ private slots:
         editRecord(*w, 0, 2, 1);
         fakehid::failWritesAfter(0);
         w->ui->download->click();
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        const QString failed = QStringLiteral("Writing to the keypad failed: nothing was saved, try again");
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failed);
         QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
         QTimer *timer = w->findChild<QTimer *>("Banner_Timer");
         QVERIFY(timer->isActive());
         QVERIFY(timer->remainingTime() > 1300);
         QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
         support::tick(*w, 5);
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Disconnect USB"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failed);
     }
 
     void unplugAndReplug()

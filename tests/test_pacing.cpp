@@ -9,6 +9,7 @@
 // without, and compares the Save's reports.
 #include "core/reports.h"
 #include "dialogs/dialog1.h"
+#include "editor/records.h"
 #include "support.h"
 
 #include <QElapsedTimer>
@@ -24,8 +25,10 @@ QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<cons
 QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
 
 const QString Connected = QStringLiteral("Device Connect");
-const QString NoAnswer = QStringLiteral("Keypad did not answer: nothing was read");
+const QString NoAnswer = QStringLiteral("Keypad did not answer in time: nothing was read");
 const QString OutOfStep = QStringLiteral("Keypad replies out of step: nothing was read");
+const QString LedNoAnswer = QStringLiteral("Keypad did not answer in time: LED settings not read");
+const QString LedOutOfStep = QStringLiteral("Keypad replies out of step: LED settings not read");
 const QString ModelUnknown = QStringLiteral("Keypad model not known yet: nothing was saved");
 
 // The records a full read of the active generation fills, bytes 1..last.
@@ -161,9 +164,9 @@ class TestPacing : public QObject
             // its settle no longer fits in the bound.
             if (ledReadSent()) {
                 QCOMPARE(fakehid::sentReports().back().unread, 0);
-                QCOMPARE(banner(), NoAnswer);
+                QCOMPARE(banner(), LedNoAnswer);
             } else {
-                QCOMPARE(banner(), OutOfStep);
+                QCOMPARE(banner(), LedOutOfStep);
             }
             QVERIFY(!Led_Layer_Marked(0));
             QCOMPARE(ledOf(0), ledBefore);
@@ -195,7 +198,7 @@ class TestPacing : public QObject
         }
         w->Layer_Group->button(1)->click();
         if (faulty) {
-            QCOMPARE(banner(), NoAnswer);
+            QCOMPARE(banner(), LedNoAnswer);
             QVERIFY(!Led_Layer_Marked(1));
             QCOMPARE(ledOf(1), layer2Before);
         }
@@ -372,6 +375,82 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(saved, clean);
+    }
+
+    // The RGB page is open when a newer keypad connects, and the LED reply
+    // is lost or comes twice: the records are read, stored and shown, the LED
+    // settings are not, and the banner says so and nothing more. Then key 1
+    // is coloured and key 3 given B on that layer: Save stores the record,
+    // holds the colours back and says why.
+    void ledSettingsNotRead_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("readBanner");
+        QTest::addColumn<QString>("saveBanner");
+        const QString unsaved = QStringLiteral("LED colours of layer 1 not saved: never read from the keypad");
+        for (int ms : {1, 3, 8, 10}) {
+            QTest::addRow("lost, %d ms", ms) << "lost" << ms << 1 << LedNoAnswer << unsaved;
+            QTest::addRow("twice, %d ms", ms) << "twice" << ms << 1 << LedOutOfStep << unsaved;
+        }
+        const QString unsavedCn = QStringLiteral("第1层LED颜色未保存：尚未从设备读取");
+        QTest::newRow("lost, 3 ms, Chinese") << "lost" << 3 << 0 << QStringLiteral("设备未及时应答：未读取LED设置") << unsavedCn;
+        QTest::newRow("twice, 3 ms, Chinese") << "twice" << 3 << 0 << QStringLiteral("设备应答错乱：未读取LED设置") << unsavedCn;
+    }
+    void ledSettingsNotRead()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, intervalMs);
+        QFETCH(int, lang);
+        QFETCH(QString, readBanner);
+        QFETCH(QString, saveBanner);
+        support::resetAll();
+        w = support::makeWindow();
+        w->Lang_Mode = lang;
+        support::openTab(*w, 3);
+        const QByteArray ledBefore = ledOf(0);
+        kp = &fakehid::plug();
+        kp->setModel(12, 2, 12);
+        kp->fillPattern(7);
+        uchar *key5 = kp->record(0, 5); // sends A
+        memset(key5 + 3, 0, 61);
+        key5[3] = 1;
+        key5[New_Code_Byte(0)] = 0x04;
+        kp->intervalMs = intervalMs;
+        const int ledReply = 1 + 75; // after the model reply and the 75 records
+        if (fault == "lost")
+            kp->dropReply = ledReply;
+        else
+            kp->duplicateReply = ledReply;
+        support::tick(*w);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        QCOMPARE(kp->repliesSent, ledReply + 1); // the LED request went out
+        QCOMPARE(banner(), readBanner);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
+        QVERIFY(storedRecords() == keypadRecords(*kp));
+        QCOMPARE(w->ui->pushButton_K5->text(), QStringLiteral("A"));
+        QVERIFY(!Led_Layer_Marked(0));
+        QCOMPARE(ledOf(0), ledBefore);
+
+        const QByteArray keypadLed = keypadLedOf(*kp, 0);
+        w->KeyButton_Group->button(1)->click();
+        QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
+        support::openTab(*w, 0);
+        w->KeyButton_Group->button(3)->click();
+        QTest::mouseClick(button(*w, "pushButton_B"), Qt::LeftButton);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(), saveBanner);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
+        // The record went out and was committed; the colours did not.
+        QCOMPARE(sentBytes().size(), 2);
+        QCOMPARE(raw(kp->record(0, 3), 64), raw(Key_Record_At(PHY2_KEY_Value, 0, 3), 64));
+        QCOMPARE(kp->saveCount, 1);
+        QCOMPARE(KeyVale_ModifyFlag[3], uchar(0));
+        QCOMPARE(keypadLedOf(*kp, 0), keypadLed);
+        QCOMPARE(int(RgbLED_Change_Flag), 1);
+        support::verifyLinkInvariants();
     }
 
     // A keypad answering every 200 ms connects while the RGB page is open:

@@ -68,8 +68,9 @@ QByteArray emptyRecord(int layer, int key)
 }
 
 const QString Failure = QStringLiteral("Device Disconnect USB");
-const QString NoAnswer = QStringLiteral("Keypad did not answer: nothing was read");
+const QString NoAnswer = QStringLiteral("Keypad did not answer in time: nothing was read");
 const QString OutOfStep = QStringLiteral("Keypad replies out of step: nothing was read");
+const QString LedNoAnswer = QStringLiteral("Keypad did not answer in time: LED settings not read");
 const QString FailureStyle = QStringLiteral("color: rgb(220, 0, 0);");
 
 } // namespace
@@ -492,8 +493,8 @@ private slots:
             else
                 kp.replyDelayMs = [n, ms](int reply) { return reply == n ? ms : 0; };
         };
-        auto failureSeen = [&w] {
-            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
+        auto failureSeen = [&w, when] {
+            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), when == "led" ? LedNoAnswer : NoAnswer);
             QMetaObject::invokeMethod(w.get(), "onTimeupDestroy"); // its banner's time is up
         };
 
@@ -601,7 +602,8 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("banner");
-        QTest::newRow("read fails") << "read fails" << Failure;
+        // Plugged in again: it is still there, so not called disconnected.
+        QTest::newRow("read fails") << "read fails" << QStringLiteral("Reading from the keypad failed: nothing was read");
         QTest::newRow("reply twice") << "reply twice" << OutOfStep;
     }
     void failedModelQueryEndsTheConnection()
@@ -786,9 +788,9 @@ private slots:
         w->ui->Layer3->click();
         QCOMPARE(raw(KeyBoard_KeyLed + 96, 48), layer3);
         QVERIFY(!Led_Layer_Marked(2));
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), LedNoAnswer);
         support::tick(*w);
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), NoAnswer);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), LedNoAnswer);
         kp.repliesBeforeSilence = -1;
 
         fakehid::clearWrites();
@@ -822,7 +824,8 @@ private slots:
         fakehid::clearWrites();
         w->ui->download->click();
         QVERIFY(sentBytes().isEmpty());
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), Failure);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("LED colours of layer 1 not saved: never read from the keypad"));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), FailureStyle);
         QCOMPARE(int(RgbLED_Change_Flag), 1);
 
         kp.repliesBeforeSilence = -1;
