@@ -7,44 +7,33 @@
 
 #include <QStringList>
 
+#include <iterator>
+
+// English and Chinese, in the order of the enumerations.
+static const char *const Trouble_Texts[][2] = {
+    {"Keypad did not answer in time", "设备未及时应答"},
+    {"Keypad replies out of step", "设备应答错乱"},
+    {"Reading from the keypad failed", "读取设备失败"},
+    {"Writing to the keypad failed", "写入设备失败"},
+    {"Keypad busy", "设备忙"},
+};
+static const char *const Loss_Texts[][2] = {
+    {"nothing was read", "未读取任何设置"},
+    {"not every layer was read", "部分层未读取"},
+    {"LED settings not read", "未读取LED设置"},
+    {"nothing was saved, try again", "未保存任何设置，请重试"},
+    {"some settings not saved, try again", "部分设置未保存，请重试"},
+};
+
+static_assert(std::size(Trouble_Texts) == size_t(Link_Trouble::Busy) + 1, "a text for every trouble");
+static_assert(std::size(Loss_Texts) == size_t(Link_Loss::Some_Not_Saved) + 1, "a text for every loss");
+
 QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english)
 {
-    QString what, cost;
-    switch (trouble) {
-    case Link_Trouble::No_Answer:
-        what = english ? QStringLiteral("Keypad did not answer in time") : QStringLiteral("设备未及时应答");
-        break;
-    case Link_Trouble::Out_Of_Step:
-        what = english ? QStringLiteral("Keypad replies out of step") : QStringLiteral("设备应答错乱");
-        break;
-    case Link_Trouble::Read_Failed:
-        what = english ? QStringLiteral("Reading from the keypad failed") : QStringLiteral("读取设备失败");
-        break;
-    case Link_Trouble::Write_Failed:
-        what = english ? QStringLiteral("Writing to the keypad failed") : QStringLiteral("写入设备失败");
-        break;
-    case Link_Trouble::Busy:
-        what = english ? QStringLiteral("Keypad busy") : QStringLiteral("设备忙");
-        break;
-    }
-    switch (loss) {
-    case Link_Loss::Nothing_Read:
-        cost = english ? QStringLiteral("nothing was read") : QStringLiteral("未读取任何设置");
-        break;
-    case Link_Loss::Not_Every_Layer_Read:
-        cost = english ? QStringLiteral("not every layer was read") : QStringLiteral("部分层未读取");
-        break;
-    case Link_Loss::Led_Not_Read:
-        cost = english ? QStringLiteral("LED settings not read") : QStringLiteral("未读取LED设置");
-        break;
-    case Link_Loss::Nothing_Saved:
-        cost = english ? QStringLiteral("nothing was saved, try again") : QStringLiteral("未保存任何设置，请重试");
-        break;
-    case Link_Loss::Some_Not_Saved:
-        cost = english ? QStringLiteral("some settings not saved, try again") : QStringLiteral("部分设置未保存，请重试");
-        break;
-    }
-    return what + (english ? QStringLiteral(": ") : QStringLiteral("：")) + cost;
+    const int language = english ? 0 : 1;
+    return QString::fromUtf8(Trouble_Texts[int(trouble)][language])
+           + QString::fromUtf8(english ? ": " : "：")
+           + QString::fromUtf8(Loss_Texts[int(loss)][language]);
 }
 
 QString Led_Unsaved_Text(const std::vector<int> &layers, bool english)

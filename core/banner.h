@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// What went wrong with the keypad still plugged in.
+// What went wrong with the keypad still plugged in (its texts follow this order).
 enum class Link_Trouble {
     No_Answer,    // a reply, or the quiet after the last one, did not come in time
     Out_Of_Step,  // a reply too many, or an earlier request's replies still coming
@@ -15,7 +15,7 @@ enum class Link_Trouble {
     Busy,         // a save found the keypad still sending replies
 };
 
-// What of the user's request was left undone.
+// What of the user's request was left undone (its texts follow this order).
 enum class Link_Loss {
     Nothing_Read,
     Not_Every_Layer_Read, // some layers' requests did not go out; the others were read
