@@ -109,6 +109,51 @@ private slots:
             QVERIFY(carries(replies[size_t(k - 1)], o.kp, k));
     }
 
+    // The keypad's own reports take its frames: a reply too many behind them
+    // still fails the read in its settle, and one more behind them is read
+    // off with it, so the next request's replies are its own.
+    void ownReportsTakeFrames_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("taps"); // two reports each
+        for (int ms : {2, 8, 20})
+            for (int taps : {2, 5})
+                QTest::addRow("%d ms, %d reports", ms, 2 * taps) << ms << taps;
+    }
+    void ownReportsTakeFrames()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(int, taps);
+        Open_Keypad o(intervalMs);
+        // The last reply comes three times, the keypad's own reports before
+        // each copy.
+        o.kp.replyRule = [taps](fakehid::Keypad &k, std::vector<unsigned char> r) {
+            std::vector<std::vector<unsigned char>> sent{r};
+            if (k.repliesSent - 1 == 24) {
+                for (int i = 0; i < taps; ++i)
+                    sent.insert(sent.end(), {fakehid::keyboardReport(), fakehid::keyboardReport(true)});
+                sent.push_back(r);
+            }
+            return sent;
+        };
+        o.kp.duplicateReply = 24;
+        o.kp.tapKey(24, taps, true);
+        {
+            Keypad_Link::Operation operation(o.link);
+            std::vector<Reply> replies;
+            QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
+            QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Out_Of_Step);
+        }
+        o.kp.replyRule = nullptr;
+        o.kp.tapKey(o.kp.repliesSent + 24, taps);
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
+        QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
+        for (int k = 1; k <= 25; ++k)
+            QVERIFY2(carries(replies[size_t(k - 1)], o.kp, k), qPrintable(QString::number(k)));
+    }
+
     // Within one operation, a whole report already waiting before the next
     // request answers one of the requests before: the next request does not
     // go out. Between operations it answers nothing that will be asked, and
