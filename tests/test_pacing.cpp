@@ -349,8 +349,8 @@ private slots:
     }
 
     // A keypad answering every 200 ms connects while the RGB page is open:
-    // its layers cannot come within the read's bound, and no poll holds the
-    // window longer than 3 s meanwhile. Nothing of the read is stored.
+    // its layers cannot come within the read's bound, and no poll waits on
+    // it past that bound meanwhile. Nothing of the read is stored.
     void slowFirstConnectionOnTheRgbPage()
     {
         support::resetAll();
@@ -363,7 +363,7 @@ private slots:
         support::tick(*w);
         const qint64 longest = support::tickUntilLinked(*w);
         QVERIFY(longest >= 0);
-        QVERIFY2(longest < 3000, qPrintable(QStringLiteral("a poll held the window %1 ms").arg(longest)));
+        QVERIFY2(longest <= TRANSFER_WAIT_MS, qPrintable(QStringLiteral("a poll's waits spanned %1 ms").arg(longest)));
         QCOMPARE(banner(), NoAnswer);
         for (int layer = 0; layer < 3; ++layer)
             for (int key = 1; key <= 25; ++key)

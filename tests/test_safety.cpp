@@ -405,7 +405,7 @@ private slots:
         }
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failure ? NoAnswer : QStringLiteral("Device Connect"));
         if (inject == "slow") {
-            QVERIFY2(longestTick < 3000, qPrintable(QStringLiteral("a poll took %1 ms").arg(longestTick)));
+            QVERIFY2(longestTick <= TRANSFER_WAIT_MS, qPrintable(QStringLiteral("a poll's waits spanned %1 ms").arg(longestTick)));
             return; // its owed replies keep coming for seconds: a Save now is refused
         }
         // A Save waits for the replies still owed.
