@@ -148,20 +148,36 @@ class TestPacing : public QObject
             QVERIFY(!sentBytes().contains(request("03FA190003")));
         }
         fakehid::clearWrites();
+        fakehid::setReadNote([this] { return w->Link.Settle_Ms(); });
+        const size_t first = fakehid::reads().size();
+        const long long opening = fakehid::nowNs();
         support::openTab(*w, 3);
+        fakehid::setReadNote(nullptr);
         if (faulty) {
             // The rest of layer 2 takes nearly all of the page's bound: either
             // it is still coming when the bound runs out, and the LED request
-            // does not go out, or it has all come, the request goes out, and
-            // its settle no longer fits in the bound.
+            // does not go out, or it has all come and the request goes out.
+            // Its settle (the last read, from the reply before it on) then
+            // does not fit in what is left of the bound, and the read fails;
+            // it fits only where the machine was slow to open the page.
+            bool settled = false;
             if (ledReadSent()) {
                 QCOMPARE(fakehid::sentReports().back().unread, 0);
-                QCOMPARE(banner(), NoAnswer);
+                const std::vector<fakehid::Read> &reads = fakehid::reads();
+                const fakehid::Read &reply = reads[reads.size() - 2], &settle = reads.back();
+                const long long boundFrom = opening + TRANSFER_WAIT_MS * waits::Ms,
+                                boundBy = reads[first].beginNs + TRANSFER_WAIT_MS * waits::Ms;
+                settled = banner() == Connected;
+                if (reply.endNs + settle.note * waits::Ms > boundBy)
+                    QVERIFY2(!settled, "a settle cut by the bound was taken for whole");
+                if (settle.beginNs + settle.note * waits::Ms <= boundFrom)
+                    QVERIFY2(settled, "a settle within the bound failed the read");
+                QCOMPARE(banner(), settled ? Connected : NoAnswer);
             } else {
                 QCOMPARE(banner(), OutOfStep);
             }
-            QVERIFY(!Led_Layer_Marked(0));
-            QCOMPARE(ledOf(0), ledBefore);
+            QCOMPARE(Led_Layer_Marked(0), settled);
+            QCOMPARE(ledOf(0), settled ? keypadLedOf(*kp, 0) : ledBefore);
             // Once the rest has come, the page entered again reads the
             // keypad's own settings, however slow.
             QVERIFY(support::tickUntil(*w, [this] { return w->Link.Owed_Replies() == 0; }, 6000) >= 0);
