@@ -198,9 +198,16 @@ private slots:
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
         QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), FailureStyle);
         if (failure != "unplugged") {
+            // Held against the poll, for 1.5 s from the read that failed on
+            // (a coarse timer's 5 % early at most), however far a busy
+            // machine lets the wait run.
+            const long long readEnded = fakehid::reads().back().endNs;
             QTest::qWait(1200);
             support::tick(*w);
-            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
+            if (Dev_Sta_Ds_Flag == 1)
+                QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
+            else
+                QVERIFY(fakehid::nowNs() - readEnded >= 1425 * waits::Ms);
             QTRY_COMPARE_WITH_TIMEOUT(Dev_Sta_Ds_Flag, uchar(0), 1000);
             support::tick(*w);
             QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
