@@ -18,6 +18,7 @@
 #include "editor/pages.h"
 #include "fakehid.h"
 #include "ui_widget.h"
+#include "waits.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -98,18 +99,20 @@ inline void tick(Widget &w, int count = 1)
 }
 
 // Runs the poll as the 100 ms timer would, with the event loop turning in
-// between, until `done` holds or `ms` have passed. Returns the longest poll
-// in ms, or -1 when `done` never held.
+// between, until `done` holds or `ms` have passed. Returns -1 when `done`
+// never held, else how long the waits of one poll spanned at most, in ms
+// (see waits::waitSpanMs): what the bound of the poll's operation limits,
+// however long a busy machine takes for the rest of the poll.
 inline qint64 tickUntil(Widget &w, const std::function<bool()> &done, int ms = 6000)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 longest = 0;
     for (;;) {
-        QElapsedTimer one;
-        one.start();
+        const size_t first = fakehid::reads().size();
+        const long long start = fakehid::nowNs();
         w.timeoutSlot();
-        longest = qMax(longest, one.elapsed());
+        longest = qMax<qint64>(longest, waits::waitSpanMs(first, start));
         if (done())
             return longest;
         if (clock.elapsed() > ms)

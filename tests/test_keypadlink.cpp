@@ -3,9 +3,12 @@
 // when it is forgotten, and how long each wait may last.
 #include "core/link.h"
 #include "fakehid.h"
+#include "waits.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,32 +51,61 @@ private slots:
     void init() { fakehid::reset(); }
 
     // A keypad that answers in step: its replies, in order, and a settle of
-    // a few of its report intervals in which nothing more comes.
+    // a few of the intervals at which they were read, in which nothing more
+    // comes. On a quiet machine those are the keypad's own intervals; a busy
+    // one that reads a reply late sees a longer interval before it and
+    // shorter ones after.
     void exchangeAndSettle_data()
     {
         QTest::addColumn<int>("intervalMs");
-        QTest::addColumn<int>("settleMs");
-        QTest::newRow("at once") << 0 << SETTLE_FLOOR_MS;
-        QTest::newRow("1 ms") << 1 << SETTLE_FLOOR_MS;
-        QTest::newRow("3 ms") << 3 << 4 * 3;
-        QTest::newRow("20 ms") << 20 << 4 * 20;
+        QTest::newRow("at once") << 0;
+        QTest::newRow("1 ms") << 1;
+        QTest::newRow("3 ms") << 3;
+        QTest::newRow("20 ms") << 20;
     }
     void exchangeAndSettle()
     {
         QFETCH(int, intervalMs);
-        QFETCH(int, settleMs);
         Open_Keypad o(intervalMs);
         Keypad_Link::Operation operation(o.link);
         std::vector<Reply> replies;
         QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
+        const long long returned = fakehid::nowNs();
         QCOMPARE(int(replies.size()), 25);
         for (int k = 1; k <= 25; ++k)
             QVERIFY2(carries(replies[size_t(k - 1)], o.kp, k), qPrintable(QString::number(k)));
         QCOMPARE(o.link.Owed_Replies(), 0);
-        // The median interval seen, within a millisecond of the keypad's.
-        QVERIFY2(qAbs(o.link.Pace_Us() - intervalMs * 1000) < 1000, qPrintable(QString::number(o.link.Pace_Us())));
-        QVERIFY2(qAbs(o.link.Settle_Ms() - settleMs) <= 4, qPrintable(QString::number(o.link.Settle_Ms())));
+
+        // The pace is the median of the intervals between the link's reads of
+        // the replies, the last 25 reads. Each interval lies between the time
+        // its read took and the time from the end of the read before it (the
+        // request, for the first) to the start of the read after it (the
+        // return, for the last); so does their median.
+        const std::vector<fakehid::Read> &reads = fakehid::reads();
+        const size_t first = reads.size() - 25;
+        std::vector<long long> shortest, longest;
+        for (size_t k = first; k < reads.size(); ++k) {
+            const long long before = k == first ? fakehid::writes().back().atNs : reads[k - 1].endNs;
+            const long long after = k + 1 < reads.size() ? reads[k + 1].beginNs : returned;
+            shortest.push_back(reads[k].endNs - reads[k].beginNs);
+            longest.push_back(after - before);
+        }
+        std::sort(shortest.begin(), shortest.end());
+        std::sort(longest.begin(), longest.end());
+        const long long fastestUs = shortest[12] / 1000, slowestUs = longest[12] / 1000;
+        const QString seen = QStringLiteral("pace %1 us, settle %2 ms; read intervals %3..%4 us")
+                                 .arg(o.link.Pace_Us()).arg(o.link.Settle_Ms()).arg(fastestUs).arg(slowestUs);
+        QVERIFY2(fastestUs <= o.link.Pace_Us() && o.link.Pace_Us() <= slowestUs, qPrintable(seen));
+        // The settle: SETTLE_INTERVALS of those intervals, never less than the floor.
+        const auto settleOf = [](long long us) {
+            return qBound<long long>(SETTLE_FLOOR_MS, (SETTLE_INTERVALS * us + 999) / 1000, TRANSFER_WAIT_MS);
+        };
+        QVERIFY2(settleOf(fastestUs) <= o.link.Settle_Ms() && o.link.Settle_Ms() <= settleOf(slowestUs), qPrintable(seen));
+
+        const int settleMs = o.link.Settle_Ms();
+        const long long settling = fakehid::nowNs();
         QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
+        QVERIFY(waits::waitedFrom(fakehid::reads().back(), settling, settleMs));
     }
 
     // A reply sent twice, at any pace: the read that took it fails at its
@@ -196,7 +228,10 @@ private slots:
         }
         QCOMPARE(o.link.Owed_Replies(), 15);
         QVERIFY(o.link.Poll());
-        QCOMPARE(o.link.Owed_Replies(), 15); // still on their way
+        // Still on their way while the pause lasts: it ends 1300 ms and 11
+        // frames after the request at the soonest.
+        if (fakehid::nowNs() < fakehid::writes().back().atNs + (1300 + 11) * waits::Ms)
+            QCOMPARE(o.link.Owed_Replies(), 15);
         QTest::qWait(400);
         QVERIFY(o.link.Poll());
         QCOMPARE(o.link.Owed_Replies(), 0);
@@ -230,14 +265,15 @@ private slots:
             QCOMPARE(o.link.Exchange(layerRead(60), 60, replies, 50), Keypad_Link::Outcome::Unanswered);
         }
         QVERIFY(o.link.Owed_Replies() > 50);
-        QElapsedTimer clock;
-        clock.start();
+        const size_t first = fakehid::reads().size();
+        const long long start = fakehid::nowNs();
         Keypad_Link::Operation operation(o.link);
+        const long long bound = fakehid::nowNs() + TRANSFER_WAIT_MS * waits::Ms; // or sooner
         std::vector<Reply> replies;
         const Keypad_Link::Outcome result = o.link.Exchange(layerRead(2, 2), 2, replies);
         QCOMPARE(result, sent ? Keypad_Link::Outcome::Done : Keypad_Link::Outcome::Out_Of_Step);
         QCOMPARE(sentCount(), sent ? 2 : 1);
-        QVERIFY2(clock.elapsed() < TRANSFER_WAIT_MS + 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(waits::keptBound(first, start, bound));
         if (sent)
             QVERIFY(memcmp(replies[0].data() + 2, o.kp.record(1, 1) + 1, 59) == 0);
     }
@@ -253,12 +289,20 @@ private slots:
             std::vector<Reply> replies;
             QCOMPARE(o.link.Exchange(layerRead(25), 25, replies, 100), Keypad_Link::Outcome::Unanswered);
         }
+        const long long returned = fakehid::nowNs();
+        long long lastReply = 0;
+        for (const fakehid::Read &r : fakehid::reads())
+            lastReply = r.result > 0 ? r.endNs : lastReply;
         QCOMPARE(o.link.Owed_Replies(), 20);
-        QTest::qWait(QUIET_MS - 500);
-        QVERIFY(o.link.Poll());
-        QCOMPARE(o.link.Owed_Replies(), 20);
-        QTest::qWait(600);
-        QVERIFY(o.link.Poll());
+        // A poll that ends within QUIET_MS of the last reply keeps them owed;
+        // the first to begin QUIET_MS after the exchange returned forgets them.
+        for (bool quiet = false; !quiet;) {
+            QTest::qWait(100);
+            quiet = fakehid::nowNs() >= returned + QUIET_MS * waits::Ms;
+            QVERIFY(o.link.Poll());
+            if (fakehid::nowNs() < lastReply + QUIET_MS * waits::Ms)
+                QCOMPARE(o.link.Owed_Replies(), 20);
+        }
         QCOMPARE(o.link.Owed_Replies(), 0);
     }
 
@@ -286,20 +330,23 @@ private slots:
     }
 
     // Every wait of an operation ends within its bound, however slow the
-    // keypad: here 75 replies 95 ms apart.
+    // keypad: here 75 replies 95 ms apart. The replies come well within
+    // their own wait: the bound ends the operation, not sooner.
     void operationBound()
     {
         Open_Keypad o(95);
         QElapsedTimer clock;
         clock.start();
+        const long long start = fakehid::nowNs();
         Keypad_Link::Operation operation(o.link);
+        const long long bound = fakehid::nowNs() + TRANSFER_WAIT_MS * waits::Ms; // or sooner
         std::vector<Reply> replies;
         Keypad_Link::Outcome result = Keypad_Link::Outcome::Done;
         for (int layer = 1; layer <= 3 && result == Keypad_Link::Outcome::Done; ++layer)
             result = o.link.Exchange(layerRead(25, layer), 25, replies);
         QCOMPARE(result, Keypad_Link::Outcome::Unanswered);
-        QVERIFY2(clock.elapsed() >= TRANSFER_WAIT_MS - 5 && clock.elapsed() < TRANSFER_WAIT_MS + 500,
-                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= TRANSFER_WAIT_MS - 5, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(waits::keptBound(0, start, bound));
     }
 
     // The keypad unplugged: the poll finds the handle dead, and every

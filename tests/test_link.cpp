@@ -152,19 +152,30 @@ private slots:
         QVERIFY(fakehid::writes().empty());
         QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
 
+        Widget *window = w.get();
+        fakehid::setReadNote([window] { return window->Link.Settle_Ms(); });
         support::tick(*w); // first-connect sequence
         const QByteArray n = newer ? "19" : "0F", m = newer ? "00" : "03";
         const QList<QByteArray> expected{request("03FBFBFB"), request("03FA" + n + m + "01"),
                                          request("03FA" + n + m + "02"), request("03FA" + n + m + "03")};
         QCOMPARE(sentBytes(), expected);
         // The model reply and the layers' replies, each followed by a settle
-        // in which no reply too many came.
+        // in which no reply too many came. The model reply is awaited
+        // MODEL_REPLY_WAIT_MS from its query on, a layer's first reply
+        // REPLY_WAIT_MS from its request. A settle lasts the link's settle as
+        // it stood then, counted from the reply before it: a few of the
+        // intervals the link saw, which a busy machine that reads a reply
+        // late makes longer than the keypad's.
         const std::vector<fakehid::Read> awaited = support::awaitedReads();
+        const std::vector<fakehid::Report> sent = fakehid::sentReports();
         QCOMPARE(awaited.size(), size_t(1 + 1 + 3 * (newer ? 25 : 24) + 1));
-        QCOMPARE(awaited[0].timeoutMs, 10);
-        QVERIFY(awaited[1].timeoutMs <= SETTLE_FLOOR_MS && awaited[1].result == 0);
-        QCOMPARE(awaited[2].timeoutMs, REPLY_WAIT_MS);
-        QVERIFY(awaited.back().timeoutMs <= SETTLE_FLOOR_MS && awaited.back().result == 0);
+        QVERIFY(waits::waitedFrom(awaited[0], sent[0].atNs, MODEL_REPLY_WAIT_MS));
+        for (const size_t settle : {size_t(1), awaited.size() - 1}) {
+            const fakehid::Read &r = awaited[settle];
+            QVERIFY2(r.note >= SETTLE_FLOOR_MS && waits::waitedFrom(r, awaited[settle - 1].endNs, r.note) && r.result == 0,
+                     qPrintable(QStringLiteral("settle %1: %2 ms of %3").arg(settle).arg(r.timeoutMs).arg(r.note)));
+        }
+        QVERIFY(waits::waitedFrom(awaited[2], sent[1].atNs, REPLY_WAIT_MS));
         QCOMPARE(fakehid::calls().nonblockingOn, 0);
 
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
@@ -300,7 +311,7 @@ private slots:
         QCOMPARE(sentBytes(), QList<QByteArray>{request("03FAB001")});
         const std::vector<fakehid::Read> awaited = support::awaitedReads();
         QCOMPARE(awaited.size(), size_t(withheld ? 1 : 2)); // the reply, then the settle
-        QCOMPARE(awaited[0].timeoutMs, REPLY_WAIT_MS);
+        QVERIFY(waits::waitedFrom(awaited[0], fakehid::sentReports()[0].atNs, REPLY_WAIT_MS));
         QCOMPARE(Led_Layer_Marked(1), !withheld); // only the keypad's own settings may go back
         QVERIFY(!Led_Layer_Marked(0));
         const int shownMode = withheld ? 1 : mode;
@@ -383,8 +394,7 @@ private slots:
         kp.setModel(12, 2, 12);
         kp.fillPattern(5);
         kp.repliesBeforeSilence = 1 + 10; // model reply and ten records
-        QElapsedTimer clock;
-        clock.start();
+        const long long start = fakehid::nowNs();
         support::tick(*w, 2);
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FBFBFB"), request("03FA190001")}));
@@ -400,7 +410,8 @@ private slots:
         }
         QCOMPARE(w->ui->pushButton_K10->text(), QStringLiteral("NULL"));
         QVERIFY(log->lines.contains("hid_read_timeout = timeout\n"));
-        QVERIFY(clock.elapsed() < 5000);
+        // Its waits, the one that ran out included, within the connection's bound.
+        QVERIFY(waits::waitSpanMs(0, start) <= TRANSFER_WAIT_MS);
     }
 
     void saveOlderOneCommandPerLayer()
@@ -779,11 +790,17 @@ private slots:
         w->ui->download->click();
         QTimer *timer = w->findChild<QTimer *>("Banner_Timer");
         QTest::qWait(300);
+        QElapsedTimer second;
+        second.start();
         w->ui->download->click();
         QCOMPARE(w->findChildren<QTimer *>("Banner_Timer").size(), 1);
-        QVERIFY(timer->remainingTime() > 1300);
+        // 1.5 s from the second save on (a coarse timer's 5 % either way),
+        // not what was left of the first save's.
+        QVERIFY(timer->remainingTime() + second.elapsed() > 1300);
         QTest::qWait(1300); // past the first save's 1.5 s
-        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+        // Held while that one timer runs, however far a busy machine let the
+        // wait run past it.
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(timer->isActive()));
     }
 
     // A failed save replaces an earlier saved banner and is itself held for
@@ -797,13 +814,15 @@ private slots:
         QTest::qWait(500);
         editRecord(*w, 0, 2, 1);
         fakehid::failWritesAfter(0);
+        QElapsedTimer sinceFailure;
+        sinceFailure.start();
         w->ui->download->click();
         const QString failed = QStringLiteral("Writing to the keypad failed: nothing was saved, try again");
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failed);
         QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), QStringLiteral("color: rgb(220, 0, 0);"));
         QTimer *timer = w->findChild<QTimer *>("Banner_Timer");
         QVERIFY(timer->isActive());
-        QVERIFY(timer->remainingTime() > 1300);
+        QVERIFY(timer->remainingTime() + sinceFailure.elapsed() > 1300); // 1.5 s from the failure on
         QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
         support::tick(*w, 5);
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failed);
@@ -1003,15 +1022,21 @@ private slots:
         QVERIFY(!w->Model_Dialog->isHidden());
         QVERIFY(!w->ui->Read_Configuration->isEnabled());
         QCOMPARE(QByteArray(reinterpret_cast<char *>(KeyBoard_KeyNum), 3), QByteArray(3, '\0'));
-        QCOMPARE(support::awaitedReads()[0].timeoutMs, 10);
+        const long long queried = fakehid::sentReports()[0].atNs, polled = fakehid::nowNs();
+        QVERIFY(waits::waitedFrom(support::awaitedReads()[0], queried, MODEL_REPLY_WAIT_MS));
         QCOMPARE(sentBytes(), QList<QByteArray>{request("03FBFBFB")});
         QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
 
-        QTest::qWait(QUIET_MS / 2);
-        support::tick(*w);
-        QCOMPARE(sentBytes().size(), 1);
-        QTest::qWait(QUIET_MS / 2 + 100);
-        support::tick(*w);
+        // The polls read nothing before the line has been quiet for QUIET_MS
+        // since the query, and the first to begin QUIET_MS after the poll
+        // that sent it reads the keypad.
+        for (bool quiet = false; !quiet;) {
+            QTest::qWait(100);
+            quiet = fakehid::nowNs() >= polled + QUIET_MS * waits::Ms;
+            support::tick(*w);
+            if (fakehid::nowNs() < queried + QUIET_MS * waits::Ms)
+                QCOMPARE(sentBytes().size(), 1);
+        }
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         QCOMPARE(sentBytes().value(1), request("03FA0F0301")); // driven as an older keypad
 

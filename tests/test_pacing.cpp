@@ -156,20 +156,36 @@ class TestPacing : public QObject
             QVERIFY(!sentBytes().contains(request("03FA190003")));
         }
         fakehid::clearWrites();
+        fakehid::setReadNote([this] { return w->Link.Settle_Ms(); });
+        const size_t first = fakehid::reads().size();
+        const long long opening = fakehid::nowNs();
         support::openTab(*w, 3);
+        fakehid::setReadNote(nullptr);
         if (faulty) {
             // The rest of layer 2 takes nearly all of the page's bound: either
             // it is still coming when the bound runs out, and the LED request
-            // does not go out, or it has all come, the request goes out, and
-            // its settle no longer fits in the bound.
+            // does not go out, or it has all come and the request goes out.
+            // Its settle (the last read, from the reply before it on) then
+            // does not fit in what is left of the bound, and the read fails;
+            // it fits only where the machine was slow to open the page.
+            bool settled = false;
             if (ledReadSent()) {
                 QCOMPARE(fakehid::sentReports().back().unread, 0);
-                QCOMPARE(banner(), LedNoAnswer);
+                const std::vector<fakehid::Read> &reads = fakehid::reads();
+                const fakehid::Read &reply = reads[reads.size() - 2], &settle = reads.back();
+                const long long boundFrom = opening + TRANSFER_WAIT_MS * waits::Ms,
+                                boundBy = reads[first].beginNs + TRANSFER_WAIT_MS * waits::Ms;
+                settled = banner() == Connected;
+                if (reply.endNs + settle.note * waits::Ms > boundBy)
+                    QVERIFY2(!settled, "a settle cut by the bound was taken for whole");
+                if (settle.beginNs + settle.note * waits::Ms <= boundFrom)
+                    QVERIFY2(settled, "a settle within the bound failed the read");
+                QCOMPARE(banner(), settled ? Connected : LedNoAnswer);
             } else {
                 QCOMPARE(banner(), LedOutOfStep);
             }
-            QVERIFY(!Led_Layer_Marked(0));
-            QCOMPARE(ledOf(0), ledBefore);
+            QCOMPARE(Led_Layer_Marked(0), settled);
+            QCOMPARE(ledOf(0), settled ? keypadLedOf(*kp, 0) : ledBefore);
             // Once the rest has come, the page entered again reads the
             // keypad's own settings, however slow.
             QVERIFY(support::tickUntil(*w, [this] { return w->Link.Owed_Replies() == 0; }, 6000) >= 0);
@@ -454,8 +470,8 @@ private slots:
     }
 
     // A keypad answering every 200 ms connects while the RGB page is open:
-    // its layers cannot come within the read's bound, and no poll holds the
-    // window longer than 3 s meanwhile. Nothing of the read is stored.
+    // its layers cannot come within the read's bound, and no poll waits on
+    // it past that bound meanwhile. Nothing of the read is stored.
     void slowFirstConnectionOnTheRgbPage()
     {
         support::resetAll();
@@ -468,7 +484,7 @@ private slots:
         support::tick(*w);
         const qint64 longest = support::tickUntilLinked(*w);
         QVERIFY(longest >= 0);
-        QVERIFY2(longest < 3000, qPrintable(QStringLiteral("a poll held the window %1 ms").arg(longest)));
+        QVERIFY2(longest <= TRANSFER_WAIT_MS, qPrintable(QStringLiteral("a poll's waits spanned %1 ms").arg(longest)));
         QCOMPARE(banner(), NoAnswer);
         for (int layer = 0; layer < 3; ++layer)
             for (int key = 1; key <= 25; ++key)

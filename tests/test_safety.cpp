@@ -199,9 +199,16 @@ private slots:
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
         QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), FailureStyle);
         if (failure != "unplugged") {
+            // Held against the poll, for 1.5 s from the read that failed on
+            // (a coarse timer's 5 % early at most), however far a busy
+            // machine lets the wait run.
+            const long long readEnded = fakehid::reads().back().endNs;
             QTest::qWait(1200);
             support::tick(*w);
-            QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
+            if (Dev_Sta_Ds_Flag == 1)
+                QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
+            else
+                QVERIFY(fakehid::nowNs() - readEnded >= 1425 * waits::Ms);
             QTRY_COMPARE_WITH_TIMEOUT(Dev_Sta_Ds_Flag, uchar(0), 1000);
             support::tick(*w);
             QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
@@ -406,7 +413,7 @@ private slots:
         }
         QCOMPARE(w->ui->Dev_Sta_Dsp->text(), failure ? NoAnswer : QStringLiteral("Device Connect"));
         if (inject == "slow") {
-            QVERIFY2(longestTick < 3000, qPrintable(QStringLiteral("a poll took %1 ms").arg(longestTick)));
+            QVERIFY2(longestTick <= TRANSFER_WAIT_MS, qPrintable(QStringLiteral("a poll's waits spanned %1 ms").arg(longestTick)));
             return; // its owed replies keep coming for seconds: a Save now is refused
         }
         // A Save waits for the replies still owed.

@@ -45,6 +45,7 @@ struct State
     int nextId = 1;
     int writeCount = 0; // every hid_write since reset(), unlike writes
     bool realTimeWaits = true;
+    std::function<int()> readNote;
 };
 
 State &state()
@@ -224,6 +225,8 @@ void waitInVain(int timeoutMs)
 
 int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutMs)
 {
+    const long long begin = nowNs();
+    const int note = state().readNote ? state().readNote() : 0;
     int result;
     if (misused(dev) || !alive(dev)) {
         result = -1;
@@ -242,11 +245,16 @@ int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutM
             memcpy(data, r.data(), count);
         result = int(count);
     }
-    state().reads.push_back({timeoutMs, result});
+    state().reads.push_back({timeoutMs, result, begin, nowNs(), note});
     return result;
 }
 
 } // namespace
+
+long long nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 unsigned char Keypad::patternByte(unsigned char seed, int layer, int key, int i)
 {
@@ -315,6 +323,7 @@ void reset()
     s.calls = Calls();
     s.writeCount = 0;
     s.realTimeWaits = true;
+    s.readNote = nullptr;
 }
 
 Keypad &plug(unsigned short vendorId, unsigned short productId)
@@ -358,6 +367,7 @@ void failWritesAfter(int skip, int count)
 
 void setErrorText(const std::wstring &text) { state().errorText = text; }
 void setRealTimeWaits(bool on) { state().realTimeWaits = on; }
+void setReadNote(std::function<int()> note) { state().readNote = std::move(note); }
 const Calls &calls() { return state().calls; }
 
 } // namespace fakehid
@@ -434,6 +444,7 @@ hid_device *hid_open_path(const char *path)
 int hid_write(hid_device *dev, const unsigned char *data, size_t length)
 {
     fakehid::State &s = state();
+    const long long at = fakehid::nowNs();
     const int index = s.writeCount++;
     std::vector<unsigned char> bytes(data, data + length);
     const int unread = dev && !dev->closed ? int(dev->replies.size()) : 0;
@@ -444,7 +455,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
         fakehid::receive(dev, data, length);
         result = int(length);
     }
-    s.writes.push_back({bytes, result, dev && dev->keypad ? dev->keypad->id : -1, unread});
+    s.writes.push_back({bytes, result, dev && dev->keypad ? dev->keypad->id : -1, unread, at});
     return result;
 }
 

@@ -144,6 +144,10 @@ struct Keypad
 std::vector<unsigned char> keyboardReport(bool released = false);
 std::vector<unsigned char> consumerReport();
 
+// The times in the logs below, in ns of the monotonic clock that the
+// program's deadlines (QDeadlineTimer, QElapsedTimer) count on too.
+long long nowNs();
+
 // One output report as the program wrote it.
 struct Report
 {
@@ -151,6 +155,7 @@ struct Report
     int result;                       // what hid_write returned
     int keypadId;                     // -1 for a null or unknown handle
     int unread;                       // reports the keypad had sent that were not read yet
+    long long atNs;                   // when hid_write was called
 };
 
 // One read call.
@@ -158,6 +163,8 @@ struct Read
 {
     int timeoutMs; // -1: hid_read (blocking)
     int result;
+    long long beginNs, endNs; // when the call began and when it returned
+    int note;                 // what the read note gave as it began (see setReadNote)
 };
 
 // Removes every keypad, empties the logs, clears failure rules and counters.
@@ -188,6 +195,12 @@ void failWritesAfter(int skip, int count = 1);
 // needs neither the time nor its measure may switch it off; reset() switches
 // it on again.
 void setRealTimeWaits(bool on);
+
+// Called as every read begins, before it waits; what it returns is kept as
+// the read's note. A test keeps there what the program meant the read to
+// wait, such as the link's settle at that moment. Null (the default, and
+// after reset()): 0.
+void setReadNote(std::function<int()> note);
 
 // Error text returned by hid_error (any handle).
 void setErrorText(const std::wstring &text);
