@@ -39,7 +39,7 @@ void Keypad_Link::Reset()
     Owed = 0;
     Keeping = false;
     Late_Came = false;
-    Gap_Count = 0;
+    Sample_Count = 0;
 }
 
 // The earlier of a deadline and the bound of the operation under way.
@@ -211,15 +211,20 @@ Keypad_Link::Outcome Keypad_Link::Exchange(const Report &request, int replies, s
         if (extra != Outcome::Done)
             return extra;
     }
+    const Outcome ready = Prepare();
+    if (ready != Outcome::Done)
+        return ready;
+    // Timed from before the request goes out: reply n cannot be read sooner
+    // than n of the keypad's intervals after it, however late a busy host
+    // reads, so no mean interval below the keypad's own is ever measured.
+    QElapsedTimer clock;
+    clock.start();
     const Outcome sent = Send(request);
     if (sent != Outcome::Done)
         return sent;
     Owed += replies;
     Note_Activity();
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 previous = 0;
     for (int i = 0; i < replies; ++i) {
         Reply reply{};
         const int got = Read_Whole(reply, QDeadlineTimer(waitMs, Qt::PreciseTimer));
@@ -232,9 +237,8 @@ Keypad_Link::Outcome Keypad_Link::Exchange(const Report &request, int replies, s
         }
         --Owed;
         Note_Activity();
-        const qint64 now = clock.nsecsElapsed();
-        Gaps_Us[size_t(Gap_Count++ % int(Gaps_Us.size()))] = int(qMin<qint64>((now - previous) / 1000, 60000000));
-        previous = now;
+        const qint64 meanUs = clock.nsecsElapsed() / 1000 / (i + 1);
+        Pace_Samples_Us[size_t(Sample_Count++ % int(Pace_Samples_Us.size()))] = int(qMin<qint64>(meanUs, 60000000));
         into.push_back(reply);
     }
     return Outcome::Done;
@@ -290,12 +294,12 @@ bool Keypad_Link::Take_Late_Reply(Reply &reply)
 
 int Keypad_Link::Pace_Us() const
 {
-    const int count = qMin(Gap_Count, int(Gaps_Us.size()));
+    const int count = qMin(Sample_Count, int(Pace_Samples_Us.size()));
     if (count == 0)
         return 0;
-    std::array<int, 32> gaps = Gaps_Us;
-    std::nth_element(gaps.begin(), gaps.begin() + count / 2, gaps.begin() + count);
-    return gaps[size_t(count / 2)];
+    std::array<int, 32> samples = Pace_Samples_Us;
+    std::nth_element(samples.begin(), samples.begin() + count / 2, samples.begin() + count);
+    return samples[size_t(count / 2)];
 }
 
 int Keypad_Link::Settle_Ms() const

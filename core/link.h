@@ -89,8 +89,9 @@ public:
     bool Take_Late_Reply(Reply &reply);
 
     int Owed_Replies() const { return Owed; }
-    // The keypad's interval between reports as seen on this connection
-    // (the median of the recent ones), in microseconds; 0 before any.
+    // The keypad's interval between reports as seen on this connection, in
+    // microseconds (the median of the recent replies' mean intervals since
+    // their request; never below the keypad's own); 0 before any.
     int Pace_Us() const;
     // The settle: a few report intervals, at least SETTLE_FLOOR_MS.
     int Settle_Ms() const;
@@ -119,6 +120,8 @@ private:
     bool In_Operation = false;
     bool Prepared = false;      // the operation's first report may go out
     QDeadlineTimer Operation_Deadline;
-    std::array<int, 32> Gaps_Us{}; // recent intervals between replies
-    int Gap_Count = 0;
+    // Recent replies' mean intervals: each one's time since its request went
+    // out, over its place among that request's replies.
+    std::array<int, 32> Pace_Samples_Us{};
+    int Sample_Count = 0;
 };

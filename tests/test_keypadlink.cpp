@@ -51,10 +51,9 @@ private slots:
     void init() { fakehid::reset(); }
 
     // A keypad that answers in step: its replies, in order, and a settle of
-    // a few of the intervals at which they were read, in which nothing more
-    // comes. On a quiet machine those are the keypad's own intervals; a busy
-    // one that reads a reply late sees a longer interval before it and
-    // shorter ones after.
+    // a few of its intervals as the link measured them, in which nothing more
+    // comes. A busy machine that reads late makes the measure longer, never
+    // shorter than the keypad's own interval.
     void exchangeAndSettle_data()
     {
         QTest::addColumn<int>("intervalMs");
@@ -69,6 +68,7 @@ private slots:
         Open_Keypad o(intervalMs);
         Keypad_Link::Operation operation(o.link);
         std::vector<Reply> replies;
+        const long long called = fakehid::nowNs();
         QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
         const long long returned = fakehid::nowNs();
         QCOMPARE(int(replies.size()), 25);
@@ -76,31 +76,30 @@ private slots:
             QVERIFY2(carries(replies[size_t(k - 1)], o.kp, k), qPrintable(QString::number(k)));
         QCOMPARE(o.link.Owed_Replies(), 0);
 
-        // The pace is the median of the intervals between the link's reads of
-        // the replies, the last 25 reads. Each interval lies between the time
-        // its read took and the time from the end of the read before it (the
-        // request, for the first) to the start of the read after it (the
-        // return, for the last); so does their median.
+        // The pace is the median of the replies' mean intervals: each one's
+        // time since the request over its place. Reply k arrives k intervals
+        // after the request at the soonest, so no mean is below the keypad's
+        // interval; each is at most the time from the call to the start of
+        // the read after it (the return, for the last), over k.
         const std::vector<fakehid::Read> &reads = fakehid::reads();
         const size_t first = reads.size() - 25;
-        std::vector<long long> shortest, longest;
-        for (size_t k = first; k < reads.size(); ++k) {
-            const long long before = k == first ? fakehid::writes().back().atNs : reads[k - 1].endNs;
-            const long long after = k + 1 < reads.size() ? reads[k + 1].beginNs : returned;
-            shortest.push_back(reads[k].endNs - reads[k].beginNs);
-            longest.push_back(after - before);
+        std::vector<long long> longest;
+        for (size_t k = 1; k <= 25; ++k) {
+            const size_t next = first + k;
+            const long long after = next < reads.size() ? reads[next].beginNs : returned;
+            longest.push_back((after - called) / (1000 * qint64(k)));
         }
-        std::sort(shortest.begin(), shortest.end());
         std::sort(longest.begin(), longest.end());
-        const long long fastestUs = shortest[12] / 1000, slowestUs = longest[12] / 1000;
-        const QString seen = QStringLiteral("pace %1 us, settle %2 ms; read intervals %3..%4 us")
-                                 .arg(o.link.Pace_Us()).arg(o.link.Settle_Ms()).arg(fastestUs).arg(slowestUs);
-        QVERIFY2(fastestUs <= o.link.Pace_Us() && o.link.Pace_Us() <= slowestUs, qPrintable(seen));
+        const long long slowestUs = longest[12];
+        const QString seen = QStringLiteral("pace %1 us, settle %2 ms; at most %3 us")
+                                 .arg(o.link.Pace_Us()).arg(o.link.Settle_Ms()).arg(slowestUs);
+        QVERIFY2(intervalMs * 1000 <= o.link.Pace_Us() && o.link.Pace_Us() <= slowestUs, qPrintable(seen));
         // The settle: SETTLE_INTERVALS of those intervals, never less than the floor.
         const auto settleOf = [](long long us) {
             return qBound<long long>(SETTLE_FLOOR_MS, (SETTLE_INTERVALS * us + 999) / 1000, TRANSFER_WAIT_MS);
         };
-        QVERIFY2(settleOf(fastestUs) <= o.link.Settle_Ms() && o.link.Settle_Ms() <= settleOf(slowestUs), qPrintable(seen));
+        QVERIFY2(settleOf(intervalMs * 1000) <= o.link.Settle_Ms() && o.link.Settle_Ms() <= settleOf(slowestUs),
+                 qPrintable(seen));
 
         const int settleMs = o.link.Settle_Ms();
         const long long settling = fakehid::nowNs();
@@ -110,23 +109,31 @@ private slots:
 
     // A reply sent twice, at any pace: the read that took it fails at its
     // settle, which reads the one too many off, so the next request's
-    // replies are its own.
+    // replies are its own. So too where the host was held up after sending
+    // the request and then read the replies that had come all at once.
     void replyTooManyFailsTheReadThatGotIt_data()
     {
         QTest::addColumn<int>("intervalMs");
         QTest::addColumn<int>("twice"); // reply number sent twice
+        QTest::addColumn<int>("stallMs");
         for (int ms : {0, 1, 3, 20}) {
-            QTest::addRow("%d ms, first reply", ms) << ms << 0;
-            QTest::addRow("%d ms, mid-read", ms) << ms << 11;
-            QTest::addRow("%d ms, last reply", ms) << ms << 24;
+            QTest::addRow("%d ms, first reply", ms) << ms << 0 << 0;
+            QTest::addRow("%d ms, mid-read", ms) << ms << 11 << 0;
+            QTest::addRow("%d ms, last reply", ms) << ms << 24 << 0;
+        }
+        for (int twice : {11, 24}) {
+            QTest::addRow("20 ms, reply %d, host held up 300 ms", twice + 1) << 20 << twice << 300;
+            QTest::addRow("12 ms, reply %d, host held up 200 ms", twice + 1) << 12 << twice << 200;
         }
     }
     void replyTooManyFailsTheReadThatGotIt()
     {
         QFETCH(int, intervalMs);
         QFETCH(int, twice);
+        QFETCH(int, stallMs);
         Open_Keypad o(intervalMs);
         o.kp.duplicateReply = twice;
+        fakehid::stallAfterNextWrite(stallMs);
         {
             Keypad_Link::Operation operation(o.link);
             std::vector<Reply> replies;

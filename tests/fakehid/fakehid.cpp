@@ -46,6 +46,7 @@ struct State
     int writeCount = 0; // every hid_write since reset(), unlike writes
     bool realTimeWaits = true;
     std::function<int()> readNote;
+    int stallAfterWriteMs = 0;
 };
 
 State &state()
@@ -324,6 +325,7 @@ void reset()
     s.writeCount = 0;
     s.realTimeWaits = true;
     s.readNote = nullptr;
+    s.stallAfterWriteMs = 0;
 }
 
 Keypad &plug(unsigned short vendorId, unsigned short productId)
@@ -368,6 +370,7 @@ void failWritesAfter(int skip, int count)
 void setErrorText(const std::wstring &text) { state().errorText = text; }
 void setRealTimeWaits(bool on) { state().realTimeWaits = on; }
 void setReadNote(std::function<int()> note) { state().readNote = std::move(note); }
+void stallAfterNextWrite(int ms) { state().stallAfterWriteMs = ms; }
 const Calls &calls() { return state().calls; }
 
 } // namespace fakehid
@@ -456,6 +459,10 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
         result = int(length);
     }
     s.writes.push_back({bytes, result, dev && dev->keypad ? dev->keypad->id : -1, unread, at});
+    if (s.stallAfterWriteMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(s.stallAfterWriteMs));
+        s.stallAfterWriteMs = 0;
+    }
     return result;
 }
 

@@ -202,6 +202,11 @@ void setRealTimeWaits(bool on);
 // after reset()): 0.
 void setReadNote(std::function<int()> note);
 
+// The next hid_write returns `ms` late, as on a busy host whose thread is
+// held up right after sending: the keypad's replies keep coming in their
+// frames meanwhile and are there at once when the program reads.
+void stallAfterNextWrite(int ms);
+
 // Error text returned by hid_error (any handle).
 void setErrorText(const std::wstring &text);
 
