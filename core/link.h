@@ -95,12 +95,12 @@ public:
     int Pace_Us() const;
     // The settle: a few report intervals, at least SETTLE_FLOOR_MS.
     int Settle_Ms() const;
-    // One of the keypad's frames: its pace, and never less than a USB frame.
-    qint64 Frame_Ns() const;
 
     static void Log_Hid_Error(hid_device *dev);
 
 private:
+    // One of the keypad's frames: its pace, and never less than a USB frame.
+    qint64 Frame_Ns() const;
     int Read_Whole(Reply &reply, QDeadlineTimer &deadline, qint64 stretchNs);
     int Read_Whole(Reply &reply, QDeadlineTimer deadline);
     void Count_Off(const Reply &reply);
