@@ -25,6 +25,9 @@ static const char *const Loss_Texts[][2] = {
     {"some settings not saved, try again", "部分设置未保存，请重试"},
 };
 
+static const char *const Changes_Dropped_Texts[2] = {
+    "Unsaved changes dropped: another keypad model was connected", "未保存的更改已丢弃：连接了其他型号的设备"};
+
 static_assert(std::size(Trouble_Texts) == size_t(Link_Trouble::Busy) + 1, "a text for every trouble");
 static_assert(std::size(Loss_Texts) == size_t(Link_Loss::Some_Not_Saved) + 1, "a text for every loss");
 
@@ -34,6 +37,11 @@ QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english)
     return QString::fromUtf8(Trouble_Texts[int(trouble)][language])
            + QString::fromUtf8(english ? ": " : "：")
            + QString::fromUtf8(Loss_Texts[int(loss)][language]);
+}
+
+QString Changes_Dropped_Text(bool english)
+{
+    return QString::fromUtf8(Changes_Dropped_Texts[english ? 0 : 1]);
 }
 
 QString Led_Unsaved_Text(const std::vector<int> &layers, bool english)
@@ -166,6 +174,13 @@ void Widget::Display_Model_Unknown()
 void Widget::Display_Led_Unsaved(const std::vector<int> &layers)
 {
     Display_Held_Failure(Led_Unsaved_Text(layers, true), Led_Unsaved_Text(layers, false));
+}
+
+// The changes not saved yet were made for another model than the keypad
+// that connected, and were dropped.
+void Widget::Display_Changes_Dropped()
+{
+    Display_Held_Failure(Changes_Dropped_Text(true), Changes_Dropped_Text(false));
 }
 
 // A read has just succeeded: a failure still held on the banner is over.

@@ -9,10 +9,10 @@
 // What went wrong with the keypad still plugged in (its texts follow this order).
 enum class Link_Trouble {
     No_Answer,    // a reply, or the quiet after the last one, did not come in time
-    Out_Of_Step,  // a reply too many, or an earlier request's replies still coming
+    Out_Of_Step,  // a reply too many
     Read_Failed,  // the library could not read from the open keypad
     Write_Failed, // the library could not write a report to it
-    Busy,         // a save found the keypad still sending replies
+    Busy,         // the keypad was still sending an earlier request's replies
 };
 
 // What of the user's request was left undone (its texts follow this order).
@@ -28,3 +28,6 @@ QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english);
 // A save that held back the LED colours of layers (0-based) never read from
 // the keypad.
 QString Led_Unsaved_Text(const std::vector<int> &layers, bool english);
+// A keypad of another model connected while changes were not saved yet:
+// they were dropped.
+QString Changes_Dropped_Text(bool english);

@@ -164,7 +164,7 @@ Keypad_Link::Outcome Keypad_Link::Prepare()
         if (got == 0) {
             if (boundFirst) {
                 qCDebug(Quillbox_Log, "%d owed replies still due", Owed);
-                return came ? Outcome::Out_Of_Step : Outcome::Unanswered;
+                return came ? Outcome::Busy : Outcome::Unanswered;
             }
             Forget_Owed();
             break;

@@ -33,7 +33,8 @@ public:
         Not_Sent,    // the request could not be written: nothing is owed for it
         Failed,      // a read failed: the handle is dead
         Unanswered,  // a reply did not come in time
-        Out_Of_Step, // a reply too many came, or owed replies were still coming when the bound ran out
+        Out_Of_Step, // a reply too many came
+        Busy,        // replies owed to an earlier request were still coming when the bound ran out
     };
 
     // The link talks through the window's device handle, which only the

@@ -149,12 +149,17 @@ void Widget::Search_Keypad()
     hid_info = &Found_Marker;
     Link.Reset();
     Model_Query_Due = true;
-    Led_Layers_Forget(); // LED settings in memory are not this keypad's
+    Led_Layers_Unmark(); // LED settings in memory are not this keypad's
     // Nor are the older keypads' LED settings, kept in record 0 of each
     // layer, which no read fills: what this keypad is sent must depend only
-    // on what the user does from now on.
-    for (int layer = 0; layer < LAYER_COUNT; ++layer)
-        Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
+    // on what the user does, and an LED record the user changed and did not
+    // save yet waits for the keypad's model.
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER] != 1)
+            Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
+    }
+    // The changes not saved yet were made for the model shown until now.
+    memcpy(Unsaved_Model, Cur_KeyBoard_KeyNum, sizeof Unsaved_Model);
 }
 
 // The first-connect sequence, run by the ticks that find the keypad opened
@@ -200,19 +205,69 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
     }
     Model_Query_Due = true;
 
+    // Changes the user made for another model must not be written into this
+    // keypad; those made for its model wait for the next save.
+    const bool dropped = memcmp(Cur_KeyBoard_KeyNum, Unsaved_Model, sizeof Unsaved_Model) != 0 && Drop_Unsaved_Changes();
+    memcpy(Unsaved_Model, Cur_KeyBoard_KeyNum, sizeof Unsaved_Model);
+
     // What is not read from this keypad must not stay from the last one.
     Empty_Keypad_Records();
+    const std::vector<uchar> before(Active_Key_Table(), Active_Key_Table() + TABLE_SIZE);
     const Keypad_Link::Outcome read = Cur_KeyBoard_KeyNum[2] >= 10 ? First_Connect_Newer() : First_Connect_Older();
     // The keypad may be of the other generation than the open RGB page was
     // prepared for.
     Rgb_Page_Keypad_Changed();
 
-    // The store now holds what this keypad holds: nothing flagged for an
-    // earlier keypad may be written into this one.
+    // The records the user changed go back over what the keypad holds.
+    if (Lay_Back_Unsaved_Records(before.data()))
+        Traversal_Key_Txt(Select_PHY_Key_Layer);
+    // LED settings the user changed stay pending; a layer's are sent once
+    // the layer has been read from this keypad.
+    RgbLED_Change_Flag = 0;
+    for (int layer = 0; layer < LAYER_COUNT && Is_New_Generation(); ++layer) {
+        if (Led_Layer_Changed(layer))
+            RgbLED_Change_Flag = 1;
+    }
+    Show_Read_Outcome(read, Records_Loss(read, Layers_Read));
+    if (dropped)
+        Display_Changes_Dropped();
+    return read;
+}
+
+// Forgets every change not saved yet, as a keypad of another model
+// connects. True when there was any.
+bool Widget::Drop_Unsaved_Changes()
+{
+    bool any = false;
+    for (uchar flag : KeyVale_ModifyFlag)
+        any = any || flag == 1;
+    // Older keypads keep their LED settings in record 0, flagged as records.
+    for (int layer = 0; layer < LAYER_COUNT && Unsaved_Model[2] >= 10; ++layer)
+        any = any || Led_Layer_Changed(layer);
     Clean_Modify_KeyVale_flag();
     RgbLED_Change_Flag = 0;
-    Show_Read_Outcome(read, Records_Loss(read));
-    return read;
+    Led_Layers_Forget();
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
+    if (any)
+        qCDebug(Quillbox_Log, "unsaved changes dropped: another keypad model");
+    return any;
+}
+
+// Puts the flagged records of `table`, a copy of the active table, back
+// into it. True when there was any.
+bool Widget::Lay_Back_Unsaved_Records(const uchar *table)
+{
+    bool any = false;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
+            if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + r] != 1)
+                continue;
+            memcpy(Key_Record_At(Active_Key_Table(), layer, r), table + layer * LAYER_STRIDE + r * RECORD_SIZE, RECORD_SIZE);
+            any = true;
+        }
+    }
+    return any;
 }
 
 // The model query failed or its reply came twice: read with the last
@@ -229,14 +284,17 @@ void Widget::Model_Unknown(Keypad_Link::Outcome why)
 }
 
 // The records the full read of this keypad's generation fills: empty, so
-// that a reply that never comes leaves no assignment behind.
+// that a reply that never comes leaves no assignment behind. The user's
+// changes not saved yet stay.
 void Widget::Empty_Keypad_Records()
 {
     const bool newer = Is_New_Generation();
     uchar *table = Active_Key_Table();
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer))
-            Record_Empty(Key_Record_At(table, layer, key), uchar(key), uchar(layer));
+        for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
+            if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] != 1)
+                Record_Empty(Key_Record_At(table, layer, key), uchar(key), uchar(layer));
+        }
     }
 }
 

@@ -38,14 +38,19 @@ void Widget::Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss)
     case Keypad_Link::Outcome::Out_Of_Step:
         Display_Link_Failure(Link_Trouble::Out_Of_Step, loss);
         break;
+    case Keypad_Link::Outcome::Busy:
+        Display_Link_Failure(Link_Trouble::Busy, loss);
+        break;
     }
 }
 
-// What a layer read that ended so left unread: a layer whose request did not
-// go out is only skipped; any other failure stores nothing.
-Link_Loss Widget::Records_Loss(Keypad_Link::Outcome result)
+// What a layer read that ended so, having stored `layersRead` layers, left
+// unread: a layer whose request did not go out is only skipped; any other
+// failure stores nothing.
+Link_Loss Widget::Records_Loss(Keypad_Link::Outcome result, int layersRead)
 {
-    return result == Keypad_Link::Outcome::Not_Sent ? Link_Loss::Not_Every_Layer_Read : Link_Loss::Nothing_Read;
+    return result == Keypad_Link::Outcome::Not_Sent && layersRead > 0 ? Link_Loss::Not_Every_Layer_Read
+                                                                      : Link_Loss::Nothing_Read;
 }
 
 void Widget::Take_Model_Reply(const Reply &reply)
@@ -95,6 +100,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
     std::vector<uchar> read(table, table + TABLE_SIZE);
     Keypad_Link::Outcome result = Keypad_Link::Outcome::Done;
     bool whole = true;
+    int answered = 0; // layers whose replies all came
     std::vector<Reply> replies;
     for (int layer = 1; layer <= layers && whole; ++layer) {
         replies.clear();
@@ -105,6 +111,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
             whole = got == Keypad_Link::Outcome::Not_Sent;
             continue;
         }
+        ++answered;
         for (size_t i = 0; i < order.size(); ++i) {
             const int key = order[i];
             uchar *record = Key_Record_At(read.data(), layer - 1, key);
@@ -130,6 +137,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
     }
     if (whole)
         memcpy(table, read.data(), TABLE_SIZE);
+    Layers_Read = whole ? answered : 0;
     Traversal_Key_Txt(Select_PHY_Key_Layer);
     return result;
 }
@@ -284,7 +292,7 @@ void Widget::Read_configuration_clicked()
     if (KeyBoard_Connect_Sta != 1)
         return;
     const Keypad_Link::Outcome result = Is_New_Generation() ? read_Hidkey_Data(3, 25, 0) : read_Hidkey_Data(3, 15, 3);
-    Show_Read_Outcome(result, Records_Loss(result));
+    Show_Read_Outcome(result, Records_Loss(result, Layers_Read));
 }
 
 void Widget::KB_UpData_SoftWare()

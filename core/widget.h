@@ -70,6 +70,7 @@ public:
     void Display_Keypad_Busy();   // a save found replies still coming: nothing sent
     void Display_Model_Unknown(); // a save before the open keypad's model is known: nothing sent
     void Display_Led_Unsaved(const std::vector<int> &layers); // a save held back LED colours never read
+    void Display_Changes_Dropped(); // a keypad of another model connected: unsaved changes dropped
 
     // editor/writers.cpp (true when the entry went into the record; a full
     // record is left as it was)
@@ -166,7 +167,8 @@ protected:
     void Set_Banner(const QString &text, const QString &style);
     // core/protocol.cpp
     void Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss);
-    static Link_Loss Records_Loss(Keypad_Link::Outcome result);
+    static Link_Loss Records_Loss(Keypad_Link::Outcome result, int layersRead);
+    int Layers_Read = 0; // layers the last layer read stored
     void Take_Model_Reply(const Reply &reply);
     bool Model_Query_Unanswered = false; // this tick's model query went unanswered: the chooser stays
     // core/pollloop.cpp
@@ -177,6 +179,9 @@ protected:
     Keypad_Link::Outcome First_Connect_Newer();
     Keypad_Link::Outcome First_Connect_Older();
     void Empty_Keypad_Records();
+    bool Drop_Unsaved_Changes();
+    bool Lay_Back_Unsaved_Records(const uchar *table);
+    uchar Unsaved_Model[3] = {}; // the model the changes not saved yet were made for
     bool Model_Query_Due = true;     // its model is to be asked (again) before anything is read
     QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle
     QSet<QByteArray> Unopened_Paths; // failed to open and still plugged in: logged once

@@ -151,6 +151,12 @@ void Led_Layers_Forget()
         source = Led_Layer_Source();
 }
 
+void Led_Layers_Unmark()
+{
+    for (Led_Layer_Source &source : Led_Sources)
+        source.read = false;
+}
+
 void Led_Note_Colour(int layer, int key)
 {
     if (Led_Layer_Valid(layer) && key >= 1 && key <= 16)

@@ -70,6 +70,9 @@ QString Led_Byte_Text(uchar ledByte, const QString *colourNames, const QString *
 void Led_Layer_Mark(int layer);
 bool Led_Layer_Marked(int layer);
 void Led_Layers_Forget();
+// Another keypad was opened: no layer holds its settings yet, while the
+// user's changes not saved yet stay noted.
+void Led_Layers_Unmark();
 void Led_Note_Colour(int layer, int key); // key 1..16
 void Led_Note_Mode(int layer);
 bool Led_Layer_Changed(int layer);

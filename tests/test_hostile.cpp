@@ -185,8 +185,10 @@ class TestHostile : public QObject
     // After a read that reports success: every record it read holds what
     // the open keypad sent for it, which is the keypad's record cut to the
     // bytes its generation sends (the window may read it as the other one),
-    // under its own key and layer.
-    void checkStoredTables(const char *what)
+    // under its own key and layer. After a first connection, a record still
+    // flagged holds the user's change, as `pending` (the active table before
+    // the connection) had it.
+    void checkStoredTables(const char *what, const QByteArray &pending = QByteArray())
     {
         fakehid::Keypad *kp = openKeypad();
         QVERIFY(kp);
@@ -194,6 +196,14 @@ class TestHostile : public QObject
         const int count = newer ? 59 : 49, sent = kp->isNewer() ? 59 : 49;
         for (int layer = 0; layer < LAYER_COUNT; ++layer) {
             for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
+                if (!pending.isEmpty() && KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] == 1) {
+                    const int at = layer * LAYER_STRIDE + key * RECORD_SIZE;
+                    QVERIFY2(QByteArray(reinterpret_cast<const char *>(Active_Key_Table() + at), RECORD_SIZE)
+                                 == pending.mid(at, RECORD_SIZE),
+                             qPrintable(QStringLiteral("%1: the change to record %2 of layer %3 is lost")
+                                            .arg(QLatin1String(what)).arg(key).arg(layer + 1)));
+                    continue;
+                }
                 QByteArray expected(reinterpret_cast<const char *>(kp->record(layer, key) + 1), qMin(count, sent));
                 expected.append(QByteArray(count - expected.size(), '\0'));
                 expected[0] = char(key); // a record keeps its own address
@@ -270,9 +280,10 @@ class TestHostile : public QObject
         case 0: case 1: case 2:
             for (int n = h->pick(1, 3); n > 0; --n) {
                 const bool linking = hid_info && KeyBoard_Connect_Sta == 0;
+                const QByteArray pending(reinterpret_cast<const char *>(Active_Key_Table()), TABLE_SIZE);
                 support::tick(w);
                 if (linking && KeyBoard_Connect_Sta == 1 && !failureShown(w))
-                    checkStoredTables("first connection");
+                    checkStoredTables("first connection", pending);
             }
             break;
         case 3: {

@@ -278,7 +278,7 @@ private slots:
         const long long bound = fakehid::nowNs() + TRANSFER_WAIT_MS * waits::Ms; // or sooner
         std::vector<Reply> replies;
         const Keypad_Link::Outcome result = o.link.Exchange(layerRead(2, 2), 2, replies);
-        QCOMPARE(result, sent ? Keypad_Link::Outcome::Done : Keypad_Link::Outcome::Out_Of_Step);
+        QCOMPARE(result, sent ? Keypad_Link::Outcome::Done : Keypad_Link::Outcome::Busy);
         QCOMPARE(sentCount(), sent ? 2 : 1);
         QVERIFY(waits::keptBound(first, start, bound));
         if (sent)

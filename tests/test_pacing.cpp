@@ -30,6 +30,7 @@ const QString OutOfStep = QStringLiteral("Keypad replies out of step: nothing wa
 const QString LedNoAnswer = QStringLiteral("Keypad did not answer in time: LED settings not read");
 const QString LedOutOfStep = QStringLiteral("Keypad replies out of step: LED settings not read");
 const QString ModelUnknown = QStringLiteral("Keypad model not known yet: nothing was saved");
+const QString ChangesDropped = QStringLiteral("Unsaved changes dropped: another keypad model was connected");
 
 // The records a full read of the active generation fills, bytes 1..last.
 QByteArray storedRecords()
@@ -298,7 +299,8 @@ class TestPacing : public QObject
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0F0300"));
         QVERIFY(storedRecords() == keypadRecords(*kp));
-        QCOMPARE(banner(), Connected);
+        // The edit was made for the model shown before this keypad's: dropped, and said so.
+        QCOMPARE(banner(), faulty ? ChangesDropped : Connected);
         viewEditSave();
     }
 

@@ -672,7 +672,9 @@ private slots:
         QCOMPARE(sentBytes().mid(1), (QList<QByteArray>{request("03FBFBFB"), request("03FA0F0301"),
                                                         request("03FA0F0302"), request("03FA0F0303")}));
         QCOMPARE(raw(record(PHY_KEY_Value, 2, 17) + 1, 49), raw(kp.record(2, 17) + 1, 49));
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect")); // the failure is over
+        // The failure is over; the edit, made for the last keypad's model, is dropped.
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Unsaved changes dropped: another keypad model was connected"));
+        QCOMPARE(KeyVale_ModifyFlag[3], uchar(0));
         QVERIFY(w->ui->Read_Configuration->isEnabled());
     }
 

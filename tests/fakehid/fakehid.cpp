@@ -182,6 +182,9 @@ void receive(hid_device_ *dev, const unsigned char *d, size_t n)
         }
     } else if (m[1] == 0xFD && m[2] == 0xFE && m[3] == 0xFF) {
         ++k.saveCount;
+        for (const Keypad::Record_Write &w : k.uncommitted)
+            memcpy(k.records[w.layer][w.key], w.bytes.data(), kRecordBytes);
+        k.uncommitted.clear();
     } else if (m[1] == 0xFE && m[2] == 0xB0 && k.isNewer()) {
         const int layer = m[3];
         if (layer < kLayers) {
@@ -191,8 +194,12 @@ void receive(hid_device_ *dev, const unsigned char *d, size_t n)
     } else if (m[1] == 0xFD || (m[1] == 0xFE && m[2] == 0xB0)) {
         const int key = m[1] == 0xFD ? m[2] : 0;
         const int layer = m[3] - 1;
-        if (layer >= 0 && layer < kLayers && key < kRecords)
-            memcpy(k.records[layer][key], &m[1], kRecordBytes);
+        if (layer >= 0 && layer < kLayers && key < kRecords) {
+            if (k.commitsOnSave)
+                k.uncommitted.push_back({layer, key, std::vector<unsigned char>(&m[1], &m[1] + kRecordBytes)});
+            else
+                memcpy(k.records[layer][key], &m[1], kRecordBytes);
+        }
     } else if (m[1] == 0xEF && m[2] == 0xEF) {
         ++k.upgradeRequests;
     } else if (m[1] == 0xFC && m[2] == 0xFC) {
@@ -301,6 +308,7 @@ std::vector<unsigned char> consumerReport() { return {0x02, 0xE9, 0x00}; }
 void Keypad::unplug()
 {
     isPlugged = false;
+    uncommitted.clear();
     ++incarnation;
 }
 

@@ -23,6 +23,7 @@
 //   03 FA B0 L           LED read of layer L (0..2): [2] mode, [3..50] colours
 //   03 FD FE FF          save command (counted in saveCount)
 //   03 FD k L ...        record write: bytes 1..64 kept as record k of layer L
+//                        (at the next save command when commitsOnSave)
 //   03 FE B0 ...         newer keypads: LED write of layer [3] (0..2), mode [4],
 //                        48 colour bytes [5..52]; older keypads: an ordinary
 //                        record write (record 0 of layer [3], 1..3)
@@ -100,6 +101,17 @@ struct Keypad
     // report in a frame of its own, placed as sendOwnReport places them.
     void tapKey(int beforeReply, int taps = 1, bool afterReply = false);
 
+    // A keypad that keeps each record write pending until the next save
+    // command stores it, and loses the writes still pending when it is
+    // unplugged (it restarts). false: a record write is stored at once.
+    bool commitsOnSave = false;
+    struct Record_Write
+    {
+        int layer, key;
+        std::vector<unsigned char> bytes; // record bytes 0..63
+    };
+    std::vector<Record_Write> uncommitted;
+
     // What the keypad has been asked to do.
     int saveCount = 0;
     int upgradeRequests = 0;
@@ -118,7 +130,7 @@ struct Keypad
     // Byte i of record (layer, key) as fillPattern(seed) writes it.
     static unsigned char patternByte(unsigned char seed, int layer, int key, int i);
 
-    void unplug(); // vanishes from enumeration; open handles fail from now on
+    void unplug(); // vanishes from enumeration; open handles fail from now on; uncommitted writes are lost
     void replug(); // enumerates again; old handles stay dead
 
     // Path of the enumeration entry of an interface.

@@ -1,0 +1,532 @@
+// "Try again" end to end: changes that have not reached the keypad survive
+// a reconnection of the same model and go out with the next Save; a keypad
+// of another model drops them and says so. And the failure texts of a View
+// that sent nothing and of a keypad still busy with an earlier request.
+// The real window against the emulated keypad, at 1 ms a report.
+#include "core/banner.h"
+#include "core/reports.h"
+#include "dialogs/dialog1.h"
+#include "editor/pages.h"
+#include "support.h"
+#include "ui_widget.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using support::request;
+using support::sentBytes;
+
+namespace {
+
+const QString Connected = QStringLiteral("Device Connect");
+const QString Saved = QStringLiteral("Saved successfully");
+const QString Dropped = QStringLiteral("Unsaved changes dropped: another keypad model was connected");
+const QString DroppedCn = QStringLiteral("未保存的更改已丢弃：连接了其他型号的设备");
+const QString NothingSaved = QStringLiteral("Writing to the keypad failed: nothing was saved, try again");
+const QString SomeNotSaved = QStringLiteral("Writing to the keypad failed: some settings not saved, try again");
+const QString NoAnswer = QStringLiteral("Keypad did not answer in time: nothing was read");
+const QString LedNoAnswer = QStringLiteral("Keypad did not answer in time: LED settings not read");
+const QString Red = QStringLiteral("color: rgb(220, 0, 0);");
+
+QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<const char *>(bytes), size); }
+uchar flagOf(int layer, int key) { return KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key]; }
+QString banner(Widget &w) { return w.ui->Dev_Sta_Dsp->text(); }
+QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
+QByteArray table() { return raw(Active_Key_Table(), TABLE_SIZE); }
+
+// Every record the keypad stores, bytes 0..63.
+QByteArray keypadRecords(fakehid::Keypad &kp) { return raw(kp.records, sizeof kp.records); }
+
+// A keypad with recognisable records, key 3 holding nothing on every layer
+// (so that a key can be added to it), which commits record writes only with
+// the save command and loses the others when it restarts.
+fakehid::Keypad &plugKeypad(uchar keys, uchar knobs, uchar variant)
+{
+    fakehid::Keypad &kp = fakehid::plug();
+    kp.setModel(keys, knobs, variant);
+    kp.fillPattern(5);
+    for (int layer = 0; layer < 3; ++layer) {
+        memset(kp.record(layer, 3), 0, fakehid::kRecordBytes);
+        const unsigned char header[4] = {0xFD, 3, uchar(layer + 1), 1};
+        memcpy(kp.record(layer, 3), header, sizeof header);
+    }
+    kp.commitsOnSave = true;
+    return kp;
+}
+
+// The user gives key 3 of `layer` the letter B.
+void giveKey3B(Widget &w, int layer)
+{
+    w.Layer_Group->button(layer)->click();
+    w.KeyButton_Group->button(3)->click();
+    w.ui->tabWidget->setCurrentIndex(0);
+    QTest::mouseClick(w.ui->pushButton_B, Qt::LeftButton);
+}
+
+// The caption key 3 shows on `layer`.
+QString key3Caption(Widget &w, int layer)
+{
+    w.Layer_Group->button(layer)->click();
+    return button(w, QStringLiteral("pushButton_K3"))->text();
+}
+
+// The write of the Save numbered `at` (from 0) finds the keypad restarting:
+// it fails, and so do the writes after it on the dead handle. The keypad is
+// back at once, as `variant` (the same model unless changed).
+void restartAtWrite(fakehid::Keypad &kp, int at, int keys = -1, int knobs = -1, int variant = -1)
+{
+    const int index = int(fakehid::writes().size()) + at;
+    fakehid::failWrites([&kp, index, keys, knobs, variant](int i, const std::vector<unsigned char> &) {
+        if (i != index)
+            return false;
+        kp.unplug();
+        if (variant >= 0)
+            kp.setModel(uchar(keys), uchar(knobs), uchar(variant));
+        kp.replug();
+        return true;
+    });
+}
+
+// Polls until the window has noticed the restart and linked the keypad again.
+void relink(Widget &w)
+{
+    support::tick(w); // the dead handle is noticed
+    QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+    fakehid::failWrites(nullptr);
+    QVERIFY(support::tickUntilLinked(w) >= 0);
+}
+
+int recordWrites(const QList<QByteArray> &sent)
+{
+    int n = 0;
+    for (const QByteArray &r : sent)
+        n += r.startsWith(QByteArray::fromHex("03FD")) && !r.startsWith(QByteArray::fromHex("03FDFEFF"));
+    return n;
+}
+
+} // namespace
+
+class TestRetry : public QObject
+{
+    Q_OBJECT
+
+    support::LogCapture *log = nullptr; // keeps the program's debug lines off the console
+
+private slots:
+    void init()
+    {
+        support::resetAll();
+        log = new support::LogCapture;
+    }
+    void cleanup()
+    {
+        delete log;
+        log = nullptr;
+        fakehid::failWrites(nullptr);
+        support::verifyLinkInvariants();
+    }
+
+    // Key 3 gets B on layers 1 and 2; the keypad restarts during the Save and
+    // is back at once as the same model. After the reconnection the changes
+    // are still shown and flagged, and the next Save leaves the keypad as a
+    // Save without the restart does.
+    void restartDuringSave_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("restartAt"); // the Save's write that finds the keypad restarting
+        QTest::addColumn<bool>("layer1Committed");
+        QTest::addColumn<QString>("text");
+        // Older: record of layer 1, save, record of layer 2, save.
+        QTest::newRow("older, at the first save command") << 0 << 1 << false << NothingSaved;
+        QTest::newRow("older, at layer 2's record") << 0 << 2 << true << SomeNotSaved;
+        QTest::newRow("older, at the last save command") << 0 << 3 << true << SomeNotSaved;
+        // Newer: both records, then one save command.
+        QTest::newRow("newer, at layer 2's record") << 12 << 1 << false << NothingSaved;
+        QTest::newRow("newer, at the save command") << 12 << 2 << false << NothingSaved;
+    }
+    void restartDuringSave()
+    {
+        QFETCH(int, variant);
+        QFETCH(int, restartAt);
+        QFETCH(bool, layer1Committed);
+        QFETCH(QString, text);
+        const bool newer = variant >= 10;
+        const uchar keys = newer ? 12 : 15, knobs = newer ? 2 : 3;
+
+        // The keypad after the same Save without the restart.
+        QByteArray expected;
+        {
+            auto w = support::makeWindow();
+            fakehid::Keypad &kp = plugKeypad(keys, knobs, uchar(variant));
+            support::tick(*w, 2);
+            giveKey3B(*w, 0);
+            giveKey3B(*w, 1);
+            w->ui->download->click();
+            QCOMPARE(banner(*w), Saved);
+            expected = keypadRecords(kp);
+        }
+        support::resetAll();
+
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugKeypad(keys, knobs, uchar(variant));
+        support::tick(*w, 2);
+        const QByteArray untouched = keypadRecords(kp);
+        QVERIFY(expected != untouched);
+        giveKey3B(*w, 0);
+        giveKey3B(*w, 1);
+        restartAtWrite(kp, restartAt);
+        w->ui->download->click();
+        QCOMPARE(banner(*w), text);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
+        QCOMPARE(flagOf(0, 3), uchar(!layer1Committed));
+        QCOMPARE(flagOf(1, 3), uchar(1));
+        // What was not committed is lost.
+        QCOMPARE(raw(kp.record(1, 3), 64), untouched.mid((1 * 60 + 3) * 64, 64));
+
+        relink(*w);
+        QCOMPARE(banner(*w), Connected);
+        QCOMPARE(flagOf(0, 3), uchar(!layer1Committed));
+        QCOMPARE(flagOf(1, 3), uchar(1));
+        QCOMPARE(key3Caption(*w, 0), QStringLiteral("B"));
+        QCOMPARE(key3Caption(*w, 1), QStringLiteral("B"));
+        QCOMPARE(key3Caption(*w, 2), QStringLiteral("NULL"));
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        QCOMPARE(recordWrites(sentBytes()), layer1Committed ? 1 : 2);
+        QCOMPARE(keypadRecords(kp), expected);
+        QVERIFY(kp.uncommitted.empty());
+        for (uchar flag : KeyVale_ModifyFlag)
+            QCOMPARE(flag, uchar(0));
+    }
+
+    // The keypad comes back as another model: the changes are dropped, the
+    // banner says so, and the next Save writes nothing.
+    void restartAsAnotherModel_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QList<int>>("before"); // keys, knobs, variant
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("newer to older") << 1 << QList<int>{12, 2, 12} << QList<int>{15, 3, 0} << Dropped;
+        QTest::newRow("newer to older, Chinese") << 0 << QList<int>{12, 2, 12} << QList<int>{15, 3, 0} << DroppedCn;
+        QTest::newRow("older to newer, same keys and knobs") << 1 << QList<int>{12, 2, 0} << QList<int>{12, 2, 12} << Dropped;
+        QTest::newRow("newer, another variant") << 1 << QList<int>{12, 2, 12} << QList<int>{12, 2, 10} << Dropped;
+    }
+    void restartAsAnotherModel()
+    {
+        QFETCH(int, lang);
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        QFETCH(QString, text);
+        auto w = support::makeWindow();
+        w->Lang_Mode = lang;
+        fakehid::Keypad &kp = plugKeypad(uchar(before[0]), uchar(before[1]), uchar(before[2]));
+        support::tick(*w, 2);
+        giveKey3B(*w, 0);
+        giveKey3B(*w, 1);
+        const bool newerBefore = before[2] >= 10;
+        if (newerBefore) {
+            // An LED colour too, on the layer read from the keypad.
+            support::openTab(*w, 3);
+            w->KeyButton_Group->button(2)->click();
+            QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
+            QVERIFY(Led_Layer_Changed(1)); // layer 2 is shown
+            support::openTab(*w, 0);
+        }
+        restartAtWrite(kp, 0, after[0], after[1], after[2]);
+        w->ui->download->click();
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
+        const QByteArray onKeypad = keypadRecords(kp);
+
+        relink(*w);
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), (QByteArray() + char(after[0]) + char(after[1]) + char(after[2])));
+        QCOMPARE(banner(*w), text);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1)); // held against the poll's connect text
+        for (uchar flag : KeyVale_ModifyFlag)
+            QCOMPARE(flag, uchar(0));
+        QCOMPARE(RgbLED_Change_Flag, uchar(0));
+        for (int layer = 0; layer < 3; ++layer)
+            QVERIFY(!Led_Layer_Changed(layer));
+        // The store holds the keypad's records.
+        const int last = after[2] >= 10 ? 59 : 49;
+        QCOMPARE(raw(Key_Record_At(Active_Key_Table(), 0, 3) + 1, last), raw(kp.record(0, 3) + 1, last));
+        QCOMPARE(key3Caption(*w, 1), QStringLiteral("NULL"));
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QVERIFY(fakehid::writes().empty());
+        QCOMPARE(keypadRecords(kp), onKeypad);
+    }
+
+    // Changes made with no keypad linked, on the model chosen in the
+    // chooser: kept for a keypad of that model, dropped for another.
+    void changesBeforeAnyKeypad_data()
+    {
+        QTest::addColumn<int>("variant"); // of the keypad that connects; the choice is 12 keys, 2 knobs, older
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the chosen model") << 0 << true;
+        QTest::newRow("the chosen keys and knobs, newer") << 12 << false;
+    }
+    void changesBeforeAnyKeypad()
+    {
+        QFETCH(int, variant);
+        QFETCH(bool, kept);
+        auto w = support::makeWindow();
+        w->Model_Dialog->show();
+        QMetaObject::invokeMethod(w->Model_Dialog, "on_changeButtonGroup", Q_ARG(int, 1)); // 12 keys, 2 knobs
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0C0200"));
+        giveKey3B(*w, 0);
+        giveKey3B(*w, 1);
+        QCOMPARE(flagOf(0, 3), uchar(1));
+        QVERIFY(fakehid::writes().empty());
+
+        fakehid::Keypad &kp = plugKeypad(12, 2, uchar(variant));
+        const QByteArray untouched = keypadRecords(kp);
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(banner(*w), kept ? Connected : Dropped);
+        QCOMPARE(flagOf(0, 3), uchar(kept));
+        QCOMPARE(flagOf(1, 3), uchar(kept));
+        QCOMPARE(key3Caption(*w, 0), kept ? QStringLiteral("B") : QStringLiteral("NULL"));
+        QCOMPARE(key3Caption(*w, 1), kept ? QStringLiteral("B") : QStringLiteral("NULL"));
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        if (!kept) {
+            QVERIFY(fakehid::writes().empty());
+            QCOMPARE(keypadRecords(kp), untouched);
+            return;
+        }
+        const QList<QByteArray> expected{request("03FD03010100000000000100" "05"), request("03FDFEFF"),
+                                         request("03FD03020100000000000100" "05"), request("03FDFEFF")};
+        QCOMPARE(sentBytes(), expected);
+        QCOMPARE(raw(kp.record(1, 3), 13), expected[2].mid(1, 13));
+    }
+
+    // A first connection that fails keeps the changes, shown and flagged,
+    // for the next one that succeeds.
+    void failedFirstConnectionKeepsChanges_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("model reply twice") << "twice" << QStringLiteral("Keypad replies out of step: nothing was read");
+        QTest::newRow("model query not written") << "not written" << QStringLiteral("Writing to the keypad failed: nothing was read");
+    }
+    void failedFirstConnectionKeepsChanges()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, text);
+        auto w = support::makeWindow();
+        fakehid::Keypad &first = plugKeypad(12, 2, 12);
+        support::tick(*w, 2);
+        giveKey3B(*w, 0);
+        giveKey3B(*w, 1);
+        first.unplug();
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        const QByteArray changed = table();
+
+        fakehid::Keypad &kp = plugKeypad(12, 2, 12);
+        if (fault == "twice") {
+            kp.duplicateReply = 0;
+        } else {
+            bool failed = false;
+            fakehid::failWrites([failed](int, const std::vector<unsigned char> &b) mutable {
+                const bool fail = !failed && b[1] == 0xFB;
+                failed = failed || fail;
+                return fail;
+            });
+        }
+        fakehid::clearWrites();
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QCOMPARE(banner(*w), text);
+        QCOMPARE(flagOf(0, 3), uchar(1));
+        QCOMPARE(flagOf(1, 3), uchar(1));
+        for (int layer = 0; layer < 2; ++layer) {
+            const int at = layer * LAYER_STRIDE + 3 * RECORD_SIZE;
+            QCOMPARE(table().mid(at, RECORD_SIZE), changed.mid(at, RECORD_SIZE));
+        }
+        QCOMPARE(button(*w, "pushButton_K3")->text(), QStringLiteral("B")); // layer 2 is shown
+        w->ui->download->click();
+        QCOMPARE(banner(*w), QStringLiteral("Keypad model not known yet: nothing was saved"));
+
+        // Asked again, the keypad answers: the changes go over its records.
+        fakehid::failWrites(nullptr);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        QCOMPARE(banner(*w), Connected);
+        QCOMPARE(key3Caption(*w, 0), QStringLiteral("B"));
+        QCOMPARE(raw(Key_Record_At(PHY2_KEY_Value, 0, 7) + 1, 59), raw(kp.record(0, 7) + 1, 59));
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FD0301010001000005"), request("03FD0302010001000005"),
+                                                 request("03FDFEFF")}));
+        QCOMPARE(raw(kp.record(1, 3), 9), QByteArray::fromHex("FD0302010001000005"));
+    }
+
+    // LED settings changed and not written survive a reconnection of the
+    // same model: laid over the layer read from this keypad, held back for a
+    // layer not read yet, and written once it has been read.
+    void ledChangesSurviveReconnection()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugKeypad(12, 2, 12);
+        support::tick(*w, 2);
+        support::openTab(*w, 3); // reads layer 1's LED settings
+        w->KeyButton_Group->button(2)->click();
+        QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
+        const QByteArray colour = raw(KeyBoard_KeyLed + 3, 3);
+        QVERIFY(colour != raw(kp.ledColors[0] + 3, 3));
+        w->Layer_Group->button(1)->click(); // reads layer 2's
+        QTest::mouseClick(button(*w, "LED_Mode_4"), Qt::LeftButton);
+        QVERIFY(kp.ledMode[1] != 4);
+        w->Layer_Group->button(0)->click();
+
+        // The keypad restarts before anything was saved, and is back at once.
+        kp.unplug();
+        kp.replug();
+        relink(*w);
+        QVERIFY(support::tickUntil(*w, [] { return Led_Layer_Marked(0); }, 3000) >= 0); // the RGB page reads layer 1
+        QCOMPARE(RgbLED_Change_Flag, uchar(1));
+        QVERIFY(!Led_Layer_Marked(1));
+        QCOMPARE(raw(KeyBoard_KeyLed + 3, 3), colour);
+        QCOMPARE(raw(KeyBoard_KeyLed + 6, 42), raw(kp.ledColors[0] + 6, 42));
+        QCOMPARE(w->ui->pushButton_K2->styleSheet(), QStringLiteral("background-color: rgb(%1, %2, %3);")
+                                                         .arg(uchar(colour[0]))
+                                                         .arg(uchar(colour[1]))
+                                                         .arg(uchar(colour[2])));
+
+        // Layer 2 has not been read from this keypad: its change waits.
+        const uchar mode1 = kp.ledMode[0];
+        const QByteArray layer2 = raw(kp.ledColors[1], 48);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(sentBytes().size(), 1);
+        QCOMPARE(banner(*w), QStringLiteral("LED colours of layer 2 not saved: never read from the keypad"));
+        QCOMPARE(raw(kp.ledColors[0] + 3, 3), colour);
+        QCOMPARE(kp.ledMode[0], mode1);
+        QVERIFY(kp.ledMode[1] != 4);
+        QCOMPARE(RgbLED_Change_Flag, uchar(1));
+
+        w->Layer_Group->button(1)->click(); // reads layer 2 from this keypad
+        QVERIFY(Led_Layer_Marked(1));
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        QCOMPARE(kp.ledMode[1], uchar(4));
+        QCOMPARE(raw(kp.ledColors[1], 48), layer2);
+        QCOMPARE(RgbLED_Change_Flag, uchar(0));
+    }
+
+    // A View whose every layer request fails to go out read nothing; with
+    // one layer read, not every layer.
+    void viewWithNoRequestSent_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<int>("failedLayers"); // bit L-1: layer L's request fails
+        QTest::addColumn<QString>("text");
+        QTest::newRow("older, none sent") << 0 << 1 << 7 << "Writing to the keypad failed: nothing was read";
+        QTest::newRow("newer, none sent") << 12 << 1 << 7 << "Writing to the keypad failed: nothing was read";
+        QTest::newRow("newer, none sent, Chinese") << 12 << 0 << 7 << "写入设备失败：未读取任何设置";
+        QTest::newRow("newer, only layer 3 sent") << 12 << 1 << 3 << "Writing to the keypad failed: not every layer was read";
+    }
+    void viewWithNoRequestSent()
+    {
+        QFETCH(int, variant);
+        QFETCH(int, lang);
+        QFETCH(int, failedLayers);
+        QFETCH(QString, text);
+        auto w = support::makeWindow();
+        w->Lang_Mode = lang;
+        fakehid::Keypad &kp = plugKeypad(variant >= 10 ? 12 : 15, variant >= 10 ? 2 : 3, uchar(variant));
+        support::tick(*w, 2);
+        kp.fillPattern(9);
+        const QByteArray before = table();
+        fakehid::clearWrites();
+        fakehid::failWrites([failedLayers](int, const std::vector<unsigned char> &b) {
+            return b[1] == 0xFA && b[4] >= 1 && b[4] <= 3 && (failedLayers & (1 << (b[4] - 1)));
+        });
+        w->ui->Read_Configuration->click();
+        QCOMPARE(banner(*w), text);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
+        const int stride = LAYER_STRIDE;
+        for (int layer = 0; layer < 3; ++layer) {
+            const bool read = !(failedLayers & (1 << layer));
+            QCOMPARE(table().mid(layer * stride, stride) == before.mid(layer * stride, stride), !read);
+        }
+        QCOMPARE(int(fakehid::sentReports().size()), 3 - qPopulationCount(uint(failedLayers)));
+    }
+
+    // A keypad answering every 900 ms: View gives up at the bound; View
+    // again at once, and an LED read, find its replies still coming.
+    void slowKeypadStillBusy_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("busy");
+        QTest::addColumn<QString>("ledBusy");
+        QTest::newRow("English") << 1 << "Keypad busy: nothing was read" << "Keypad busy: LED settings not read";
+        QTest::newRow("Chinese") << 0 << "设备忙：未读取任何设置" << "设备忙：未读取LED设置";
+    }
+    void slowKeypadStillBusy()
+    {
+        QFETCH(int, lang);
+        QFETCH(QString, busy);
+        QFETCH(QString, ledBusy);
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugKeypad(12, 2, 12);
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        kp.fillPattern(9);
+        kp.intervalMs = 900;
+        const QByteArray before = table();
+        const QByteArray ledBefore = raw(KeyBoard_KeyLed, sizeof KeyBoard_KeyLed);
+
+        w->ui->Read_Configuration->click();
+        QCOMPARE(banner(*w), NoAnswer); // in English: the language changes below
+        QVERIFY(table() == before);
+        QMetaObject::invokeMethod(w.get(), "onTimeupDestroy");
+        w->Lang_Mode = lang;
+
+        // What the keypad still owes decides: whether a reply came while it
+        // was waited for, and whether the request went out at all (only once
+        // every owed reply had come, which takes a minute).
+        auto outcome = [](size_t firstRead, size_t firstWrite, const QString &busyText, const QString &unanswered) {
+            bool came = false, sent = false;
+            for (size_t i = firstRead; i < fakehid::reads().size(); ++i)
+                came = came || fakehid::reads()[i].result == REPLY_SIZE;
+            for (size_t i = firstWrite; i < fakehid::writes().size(); ++i)
+                sent = sent || fakehid::writes()[i].bytes[1] == 0xFA;
+            return sent ? QString() : came ? busyText : unanswered;
+        };
+        size_t reads = fakehid::reads().size(), writes = fakehid::writes().size();
+        w->ui->Read_Configuration->click();
+        QString expected = outcome(reads, writes, busy, lang == 1 ? NoAnswer : QStringLiteral("设备未及时应答：未读取任何设置"));
+        if (!expected.isEmpty())
+            QCOMPARE(banner(*w), expected);
+        else
+            QVERIFY(banner(*w) != busy);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
+        QVERIFY(table() == before);
+        QMetaObject::invokeMethod(w.get(), "onTimeupDestroy");
+
+        reads = fakehid::reads().size();
+        writes = fakehid::writes().size();
+        support::openTab(*w, 3); // the LED read of layer 1
+        expected = outcome(reads, writes, ledBusy, lang == 1 ? LedNoAnswer : QStringLiteral("设备未及时应答：未读取LED设置"));
+        if (!expected.isEmpty())
+            QCOMPARE(banner(*w), expected);
+        else
+            QVERIFY(banner(*w) != ledBusy);
+        QVERIFY(!Led_Layer_Marked(0));
+        QCOMPARE(raw(KeyBoard_KeyLed, sizeof KeyBoard_KeyLed), ledBefore);
+    }
+};
+
+QTEST_MAIN(TestRetry)
+#include "test_retry.moc"
