@@ -72,6 +72,11 @@ void Widget::timeoutSlot()
                 // the keypad's own LED settings as soon as they can be asked for.
                 if (*read == Keypad_Link::Outcome::Done && Is_New_Generation() && Select_PHY_Key_Mode == 8)
                     Read_RgbLed_DataDsp();
+                // Said once the reads are over, so that none of them ends it.
+                if (Changes_Dropped) {
+                    Changes_Dropped = false;
+                    Display_Changes_Dropped();
+                }
             }
         }
     } else {
@@ -207,7 +212,7 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
 
     // Changes the user made for another model must not be written into this
     // keypad; those made for its model wait for the next save.
-    const bool dropped = memcmp(Cur_KeyBoard_KeyNum, Unsaved_Model, sizeof Unsaved_Model) != 0 && Drop_Unsaved_Changes();
+    Changes_Dropped = memcmp(Cur_KeyBoard_KeyNum, Unsaved_Model, sizeof Unsaved_Model) != 0 && Drop_Unsaved_Changes();
     memcpy(Unsaved_Model, Cur_KeyBoard_KeyNum, sizeof Unsaved_Model);
 
     // What is not read from this keypad must not stay from the last one.
@@ -229,8 +234,6 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
             RgbLED_Change_Flag = 1;
     }
     Show_Read_Outcome(read, Records_Loss(read, Layers_Read));
-    if (dropped)
-        Display_Changes_Dropped();
     return read;
 }
 

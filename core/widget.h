@@ -182,6 +182,7 @@ protected:
     bool Drop_Unsaved_Changes();
     bool Lay_Back_Unsaved_Records(const uchar *table);
     uchar Unsaved_Model[3] = {}; // the model the changes not saved yet were made for
+    bool Changes_Dropped = false; // the first connection just dropped them: a keypad of another model
     bool Model_Query_Due = true;     // its model is to be asked (again) before anything is read
     QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle
     QSet<QByteArray> Unopened_Paths; // failed to open and still plugged in: logged once

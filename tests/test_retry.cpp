@@ -208,17 +208,21 @@ private slots:
         QTest::addColumn<int>("lang");
         QTest::addColumn<QList<int>>("before"); // keys, knobs, variant
         QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<bool>("rgbPage"); // open as the keypad comes back: its LED settings are read too
         QTest::addColumn<QString>("text");
-        QTest::newRow("newer to older") << 1 << QList<int>{12, 2, 12} << QList<int>{15, 3, 0} << Dropped;
-        QTest::newRow("newer to older, Chinese") << 0 << QList<int>{12, 2, 12} << QList<int>{15, 3, 0} << DroppedCn;
-        QTest::newRow("older to newer, same keys and knobs") << 1 << QList<int>{12, 2, 0} << QList<int>{12, 2, 12} << Dropped;
-        QTest::newRow("newer, another variant") << 1 << QList<int>{12, 2, 12} << QList<int>{12, 2, 10} << Dropped;
+        const QList<int> newer{12, 2, 12}, older{15, 3, 0};
+        QTest::newRow("newer to older") << 1 << newer << older << false << Dropped;
+        QTest::newRow("newer to older, Chinese") << 0 << newer << older << false << DroppedCn;
+        QTest::newRow("older to newer, same keys and knobs") << 1 << QList<int>{12, 2, 0} << newer << false << Dropped;
+        QTest::newRow("newer, another variant") << 1 << newer << QList<int>{12, 2, 10} << false << Dropped;
+        QTest::newRow("newer, another variant, RGB page") << 1 << newer << QList<int>{12, 2, 10} << true << Dropped;
     }
     void restartAsAnotherModel()
     {
         QFETCH(int, lang);
         QFETCH(QList<int>, before);
         QFETCH(QList<int>, after);
+        QFETCH(bool, rgbPage);
         QFETCH(QString, text);
         auto w = support::makeWindow();
         w->Lang_Mode = lang;
@@ -233,7 +237,8 @@ private slots:
             w->KeyButton_Group->button(2)->click();
             QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
             QVERIFY(Led_Layer_Changed(1)); // layer 2 is shown
-            support::openTab(*w, 0);
+            if (!rgbPage)
+                support::openTab(*w, 0);
         }
         restartAtWrite(kp, 0, after[0], after[1], after[2]);
         w->ui->download->click();
@@ -250,6 +255,7 @@ private slots:
         QCOMPARE(RgbLED_Change_Flag, uchar(0));
         for (int layer = 0; layer < 3; ++layer)
             QVERIFY(!Led_Layer_Changed(layer));
+        QCOMPARE(Led_Layer_Marked(1), rgbPage);
         // The store holds the keypad's records.
         const int last = after[2] >= 10 ? 59 : 49;
         QCOMPARE(raw(Key_Record_At(Active_Key_Table(), 0, 3) + 1, last), raw(kp.record(0, 3) + 1, last));
