@@ -429,6 +429,30 @@ private slots:
         QCOMPARE(RgbLED_Change_Flag, uchar(0));
     }
 
+    // Older keypads keep a layer's LED settings in its record 0, which no
+    // read fills: one the user changed survives a restart of the keypad too.
+    void olderLedRecordSurvivesReconnection()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugKeypad(15, 3, 0);
+        support::tick(*w, 2);
+        support::openTab(*w, 3);
+        QTest::mouseClick(button(*w, "LED_Mode_3"), Qt::LeftButton);
+        QCOMPARE(flagOf(0, 0), uchar(1));
+        const QByteArray led = raw(Key_Record_At(PHY_KEY_Value, 0, 0), 50);
+
+        kp.unplug();
+        kp.replug();
+        relink(*w);
+        QCOMPARE(flagOf(0, 0), uchar(1));
+        QCOMPARE(raw(Key_Record_At(PHY_KEY_Value, 0, 0), 50), led);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03" + led.toHex()), request("03FDFEFF")}));
+        QCOMPARE(int(kp.record(0, 0)[11]), 0x53); // mode 3, colour 5
+    }
+
     // A View whose every layer request fails to go out read nothing; with
     // one layer read, not every layer.
     void viewWithNoRequestSent_data()
