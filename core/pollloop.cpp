@@ -163,8 +163,9 @@ void Widget::Search_Keypad()
         if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER] != 1)
             Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
     }
-    // The changes not saved yet were made for the model shown until now.
-    memcpy(Unsaved_Model, Cur_KeyBoard_KeyNum, sizeof Unsaved_Model);
+    // The changes not saved yet were made for the model shown until now:
+    // the one last reported or chosen, or before any, the default picture.
+    memcpy(Unsaved_Model, Cur_KeyBoard_KeyNum[0] ? Cur_KeyBoard_KeyNum : KeyBoard_KeyNum, sizeof Unsaved_Model);
 }
 
 // The first-connect sequence, run by the ticks that find the keypad opened

@@ -271,25 +271,32 @@ private slots:
     // chooser: kept for a keypad of that model, dropped for another.
     void changesBeforeAnyKeypad_data()
     {
-        QTest::addColumn<int>("variant"); // of the keypad that connects; the choice is 12 keys, 2 knobs, older
+        QTest::addColumn<bool>("choose");  // 12 keys, 2 knobs picked in the chooser; else the default picture
+        QTest::addColumn<int>("variant"); // of the keypad that connects, with the keys and knobs shown
         QTest::addColumn<bool>("kept");
-        QTest::newRow("the chosen model") << 0 << true;
-        QTest::newRow("the chosen keys and knobs, newer") << 12 << false;
+        QTest::newRow("the chosen model") << true << 0 << true;
+        QTest::newRow("the chosen keys and knobs, newer") << true << 12 << false;
+        QTest::newRow("the default picture's model") << false << 0 << true;
+        QTest::newRow("the default picture's keys and knobs, newer") << false << 10 << false;
     }
     void changesBeforeAnyKeypad()
     {
+        QFETCH(bool, choose);
         QFETCH(int, variant);
         QFETCH(bool, kept);
         auto w = support::makeWindow();
-        w->Model_Dialog->show();
-        QMetaObject::invokeMethod(w->Model_Dialog, "on_changeButtonGroup", Q_ARG(int, 1)); // 12 keys, 2 knobs
-        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0C0200"));
+        if (choose) {
+            w->Model_Dialog->show();
+            QMetaObject::invokeMethod(w->Model_Dialog, "on_changeButtonGroup", Q_ARG(int, 1)); // 12 keys, 2 knobs
+            QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0C0200"));
+        }
         giveKey3B(*w, 0);
         giveKey3B(*w, 1);
         QCOMPARE(flagOf(0, 3), uchar(1));
         QVERIFY(fakehid::writes().empty());
 
-        fakehid::Keypad &kp = plugKeypad(12, 2, uchar(variant));
+        const uchar keys = choose ? 12 : 15, knobs = choose ? 2 : 3;
+        fakehid::Keypad &kp = plugKeypad(keys, knobs, uchar(variant));
         const QByteArray untouched = keypadRecords(kp);
         support::tick(*w, 2);
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
