@@ -24,13 +24,14 @@ inline bool waitedFrom(const fakehid::Read &r, long long fromNs, int ms)
 }
 
 // The latest moment that any read of the log from number `first` on waited
-// until: the end of the time-out it was given, counted from the moment it
-// was given it (the read's begin), or `fromNs` (a moment before read
-// `first` began) when none waited. A read given no time is no wait, however
-// late a busy host made it begin; a read without a bound never ends. The
-// program gave each time-out as what was left of its deadline, rounded up
-// to a millisecond, so a deadline it kept lies less than a millisecond
-// before this.
+// until: the end of the time-out it was given, counted from the end of the
+// read before it (or from `fromNs`, a moment before read `first` began), or
+// `fromNs` when none waited. The program gave each time-out after that
+// moment, as what was left of its deadline rounded up to a millisecond, so
+// a deadline it kept lies less than a millisecond before this, however
+// long a busy host held it up between giving a time-out and the read's
+// call. A read given no time is no wait, however late it began; a read
+// without a bound never ends.
 inline long long latestWaitEnd(size_t first, long long fromNs)
 {
     const std::vector<fakehid::Read> &reads = fakehid::reads();
@@ -38,8 +39,9 @@ inline long long latestWaitEnd(size_t first, long long fromNs)
     for (size_t i = first; i < reads.size(); ++i) {
         if (reads[i].timeoutMs < 0)
             return std::numeric_limits<long long>::max();
+        const long long given = i == first ? fromNs : reads[i - 1].endNs;
         if (reads[i].timeoutMs > 0)
-            latest = std::max(latest, reads[i].beginNs + reads[i].timeoutMs * Ms);
+            latest = std::max(latest, given + reads[i].timeoutMs * Ms);
     }
     return latest;
 }
