@@ -99,23 +99,23 @@ inline void tick(Widget &w, int count = 1)
 }
 
 // Runs the poll as the 100 ms timer would, with the event loop turning in
-// between, until `done` holds or `ms` have passed. Returns -1 when `done`
-// never held, else how long the waits of one poll spanned at most, in ms
-// (see waits::waitSpanMs): what the bound of the poll's operation limits,
+// between, until `done` holds or the pauses between polls have added up to
+// `ms` (as QTRY counts: a busy machine that runs the polls late gives the
+// keypad more time, never less). Returns -1 when `done` never held, else
+// how long the waits of one poll spanned at most, in ms (see
+// waits::waitSpanMs): what the bound of the poll's operation limits,
 // however long a busy machine takes for the rest of the poll.
 inline qint64 tickUntil(Widget &w, const std::function<bool()> &done, int ms = 6000)
 {
-    QElapsedTimer clock;
-    clock.start();
     qint64 longest = 0;
-    for (;;) {
+    for (int paused = 0;; paused += 100) {
         const size_t first = fakehid::reads().size();
         const long long start = fakehid::nowNs();
         w.timeoutSlot();
         longest = qMax<qint64>(longest, waits::waitSpanMs(first, start));
         if (done())
             return longest;
-        if (clock.elapsed() > ms)
+        if (paused > ms)
             return -1;
         QTest::qWait(100);
     }

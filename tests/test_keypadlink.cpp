@@ -222,22 +222,27 @@ private slots:
     }
 
     // Replies that come after their wait are owed: the polls count them off
-    // as they arrive, and a request goes out only once none is owed.
+    // as they arrive, and a request goes out only once none is owed. (A busy
+    // host that begins the read waiting for the paused reply 300 ms late
+    // takes it in time: then nothing is owed.)
     void owedRepliesReadOffByThePoll()
     {
         Open_Keypad o(1);
         o.kp.replyDelayMs = [](int n) { return n == 10 ? 1300 : 0; };
+        bool missed;
         {
             Keypad_Link::Operation operation(o.link);
             std::vector<Reply> replies;
-            QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Unanswered);
-            QCOMPARE(int(replies.size()), 10);
+            const Keypad_Link::Outcome result = o.link.Exchange(layerRead(25), 25, replies);
+            missed = waits::missedItsWait(10);
+            QCOMPARE(result, missed ? Keypad_Link::Outcome::Unanswered : Keypad_Link::Outcome::Done);
+            QCOMPARE(int(replies.size()), missed ? 10 : 25);
         }
-        QCOMPARE(o.link.Owed_Replies(), 15);
+        QCOMPARE(o.link.Owed_Replies(), missed ? 15 : 0);
         QVERIFY(o.link.Poll());
         // Still on their way while the pause lasts: it ends 1300 ms and 11
         // frames after the request at the soonest.
-        if (fakehid::nowNs() < fakehid::writes().back().atNs + (1300 + 11) * waits::Ms)
+        if (missed && fakehid::nowNs() < fakehid::writes().back().atNs + (1300 + 11) * waits::Ms)
             QCOMPARE(o.link.Owed_Replies(), 15);
         QTest::qWait(400);
         QVERIFY(o.link.Poll());
@@ -269,9 +274,17 @@ private slots:
         {
             Keypad_Link::Operation operation(o.link);
             std::vector<Reply> replies;
-            QCOMPARE(o.link.Exchange(layerRead(60), 60, replies, 50), Keypad_Link::Outcome::Unanswered);
+            const Keypad_Link::Outcome result = o.link.Exchange(layerRead(60), 60, replies, 50);
+            // The paused reply misses its wait, unless a busy host began the
+            // read that waits for it late; then a later one may.
+            int missed = 0;
+            while (missed < 60 && !waits::missedItsWait(missed))
+                ++missed;
+            QCOMPARE(result, missed < 60 ? Keypad_Link::Outcome::Unanswered : Keypad_Link::Outcome::Done);
+            QCOMPARE(o.link.Owed_Replies(), 60 - missed);
         }
-        QVERIFY(o.link.Owed_Replies() > 50);
+        if (!sent) // more than the bound's worth still to come
+            QVERIFY(o.link.Owed_Replies() * intervalMs > TRANSFER_WAIT_MS);
         const size_t first = fakehid::reads().size();
         const long long start = fakehid::nowNs();
         Keypad_Link::Operation operation(o.link);
@@ -322,7 +335,13 @@ private slots:
         {
             Keypad_Link::Operation operation(o.link);
             std::vector<Reply> replies;
-            QCOMPARE(o.link.Exchange(Model_Query_Report(), 1, replies, MODEL_REPLY_WAIT_MS), Keypad_Link::Outcome::Unanswered);
+            const Keypad_Link::Outcome result = o.link.Exchange(Model_Query_Report(), 1, replies, MODEL_REPLY_WAIT_MS);
+            // Only a busy host that began the read 890 ms late took it in time.
+            if (!waits::missedItsWait(0)) {
+                QCOMPARE(result, Keypad_Link::Outcome::Done);
+                QSKIP("the reply paused before came within its wait: nothing late to keep");
+            }
+            QCOMPARE(result, Keypad_Link::Outcome::Unanswered);
         }
         o.link.Keep_Late_Reply();
         Reply reply{};

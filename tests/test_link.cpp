@@ -799,8 +799,12 @@ private slots:
         QVERIFY(timer->remainingTime() + second.elapsed() > 1300);
         QTest::qWait(1300); // past the first save's 1.5 s
         // Held while that one timer runs, however far a busy machine let the
-        // wait run past it.
+        // wait run past it; and it runs until 1.5 s from the second save on
+        // (5 % early at most).
+        const bool secondDue = second.elapsed() >= 1425;
         QCOMPARE(Dev_Sta_Ds_Flag, uchar(timer->isActive()));
+        if (!secondDue)
+            QVERIFY(timer->isActive());
     }
 
     // A failed save replaces an earlier saved banner and is itself held for

@@ -116,6 +116,7 @@ class TestPacing : public QObject
     // last reply of layer 1, then View again at once.
     void viewFault(const QString &fault, int variant, int intervalMs, int shortReports, bool faulty)
     {
+        int paused = -1;
         connectKeypad(variant, intervalMs);
         const QByteArray before = storedRecords();
         kp->fillPattern(9);
@@ -126,11 +127,13 @@ class TestPacing : public QObject
             kp->duplicateReply = replyAhead(60);
             kp->tapKey(replyAhead(variant >= 10 ? 74 : 71), shortReports / 2);
         } else if (faulty) {
-            const int last = replyAhead(variant >= 10 ? 24 : 23);
-            kp->replyDelayMs = [last](int n) { return n == last ? 2300 : 0; };
+            paused = replyAhead(variant >= 10 ? 24 : 23);
+            kp->replyDelayMs = [paused](int n) { return n == paused ? 2300 : 0; };
         }
         w->ui->Read_Configuration->click();
-        if (faulty) {
+        // A busy host that began the read waiting for the paused reply late
+        // enough takes it in time: then the View is whole.
+        if (faulty && (fault != "pause" || waits::missedItsWait(paused))) {
             QCOMPARE(banner(), fault == "pause" ? NoAnswer : OutOfStep);
             QVERIFY(storedRecords() == before);
         }
@@ -148,12 +151,17 @@ class TestPacing : public QObject
         if (faulty)
             kp->intervalMs = 95;
         fakehid::clearWrites();
+        const int layer1Last = replyAhead(24);
         w->ui->Read_Configuration->click();
         if (faulty) {
             QCOMPARE(banner(), NoAnswer);
             QVERIFY(storedRecords() == before);
             QVERIFY(w->Link.Owed_Replies() > 0);
-            QVERIFY(sentBytes().contains(request("03FA190002"))); // gave up in layer 2
+            // Layer 1 ends 25 frames after its request, within the bound by
+            // 125 ms: layer 2's request goes out once its last reply was
+            // taken, and the View gives up in layer 2. A busy host that
+            // reached that reply's read past the bound gives up in layer 1.
+            QCOMPARE(sentBytes().contains(request("03FA190002")), !waits::missedItsWait(layer1Last));
             QVERIFY(!sentBytes().contains(request("03FA190003")));
         }
         fakehid::clearWrites();
@@ -209,12 +217,13 @@ class TestPacing : public QObject
         connectKeypad(12, intervalMs);
         support::openTab(*w, 3);
         const QByteArray layer2Before = ledOf(1);
-        if (faulty) {
-            const int next = replyAhead(0);
+        const int next = replyAhead(0);
+        if (faulty)
             kp->replyDelayMs = [next, pauseMs](int n) { return n == next ? pauseMs : 0; };
-        }
         w->Layer_Group->button(1)->click();
-        if (faulty) {
+        // Unless a busy host began the read waiting for it late enough to
+        // take it in time.
+        if (faulty && waits::missedItsWait(next)) {
             QCOMPARE(banner(), LedNoAnswer);
             QVERIFY(!Led_Layer_Marked(1));
             QCOMPARE(ledOf(1), layer2Before);

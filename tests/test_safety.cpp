@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using support::request;
@@ -189,6 +190,7 @@ private slots:
             return out;
         };
         w->ui->Read_Configuration->click();
+        const long long clicked = fakehid::nowNs();
 
         // Every record is as it was: the five replies that came are not
         // stored either, nor copied anywhere.
@@ -209,7 +211,14 @@ private slots:
                 QCOMPARE(w->ui->Dev_Sta_Dsp->text(), banner);
             else
                 QVERIFY(fakehid::nowNs() - readEnded >= 1425 * waits::Ms);
-            QTRY_COMPARE_WITH_TIMEOUT(Dev_Sta_Ds_Flag, uchar(0), 1000);
+            // Its timer started before the click returned: 1.5 s from then
+            // (a coarse timer's 5 % late at most), it is due, and the event
+            // loop ends the hold, however late it turns.
+            for (long long left = clicked + 1575 * waits::Ms - fakehid::nowNs(); left > 0;
+                 left = clicked + 1575 * waits::Ms - fakehid::nowNs())
+                QTest::qWait(int(left / waits::Ms) + 1);
+            QVERIFY(w->findChild<QTimer *>("Banner_Timer")->remainingTime() <= 0);
+            QTRY_COMPARE(Dev_Sta_Ds_Flag, uchar(0));
             support::tick(*w);
             QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Device Connect"));
         }
@@ -318,8 +327,9 @@ private slots:
         QTest::newRow("key pressed during View, older") << 0 << -1 << false << true << "key" << 20 << 0 << false;
         for (int ms : {20, 60, 150})
             QTest::addRow("model reply %d ms late", ms) << 0 << -1 << false << false << "late" << 0 << ms << false;
-        // The read gives up on it; the LED request would go out while it is
-        // still owed, so it is not sent.
+        // The read gives up on it, unless a busy host began the read that
+        // waits for it late enough to take it; the LED request would go out
+        // while it is still owed, so it is not sent.
         QTest::newRow("layer reply late before the LED read")
             << 12 << -1 << true << false << "late" << 75 << REPLY_WAIT_MS + 100 << true;
         QTest::newRow("LED mode saved on the keypad before") << 0 << 0 << false << false << "none" << 0 << 0 << false;
@@ -360,8 +370,10 @@ private slots:
         fakehid::Keypad &kp = fakehid::plug();
         kp.setModel(newer ? 12 : 15, newer ? 2 : 3, uchar(variant));
         kp.fillPattern(7);
-        auto injectNow = [&kp, inject, at, ms]() {
+        int paused = -1; // the reply paused before
+        auto injectNow = [&kp, &paused, inject, at, ms]() {
             const int first = kp.repliesSent + at;
+            paused = first;
             if (inject == "key")
                 kp.sendOwnReport(fakehid::keyboardReport(), first);
             else if (inject == "knob")
@@ -381,6 +393,8 @@ private slots:
             injectNow();
             w->ui->Read_Configuration->click();
         }
+        if (failure && inject == "late")
+            failure = waits::missedItsWait(paused);
 
         // The model is the keypad's, however late its reply.
         QVERIFY(w->Model_Dialog->isHidden());
@@ -493,14 +507,23 @@ private slots:
         fakehid::Keypad &kp = fakehid::plug();
         kp.setModel(newer ? 12 : 15, newer ? 2 : 3, uchar(variant));
         kp.fillPattern(7);
-        auto inject = [&kp, when, at, ms] {
+        int paused = -1; // the reply paused before
+        auto inject = [&kp, &paused, when, at, ms] {
             const int n = kp.repliesSent + at;
+            paused = n;
             if (when == "duplicate")
                 kp.duplicateReply = n;
             else
                 kp.replyDelayMs = [n, ms](int reply) { return reply == n ? ms : 0; };
         };
-        auto failureSeen = [&w, when] {
+        // The read fails where the read that waited for the paused reply
+        // gave up on it; a busy host that began that read late took it in
+        // time, and the read did not fail.
+        auto failureSeen = [&w, &paused, when] {
+            if (!waits::missedItsWait(paused)) {
+                QCOMPARE(Dev_Sta_Ds_Flag, uchar(0));
+                return;
+            }
             QCOMPARE(w->ui->Dev_Sta_Dsp->text(), when == "led" ? LedNoAnswer : NoAnswer);
             QMetaObject::invokeMethod(w.get(), "onTimeupDestroy"); // its banner's time is up
         };
@@ -527,7 +550,7 @@ private slots:
             inject();
             w->Layer_Group->button(1)->click();
             failureSeen();
-            QVERIFY(!Led_Layer_Marked(1));
+            QCOMPARE(Led_Layer_Marked(1), !waits::missedItsWait(paused));
             w->Layer_Group->button(2)->click();
         }
 

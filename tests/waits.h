@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace waits {
 
@@ -22,18 +23,25 @@ inline bool waitedFrom(const fakehid::Read &r, long long fromNs, int ms)
     return r.timeoutMs >= 0 && r.timeoutMs <= ms && r.beginNs + r.timeoutMs * Ms >= fromNs + ms * Ms;
 }
 
-// The latest moment that any read of the log from number `first` on may
-// have waited until: its time-out counted from the end of the read before
-// it, or from `fromNs` (a moment before read `first` began) for the first.
-// The program computed each time-out after that moment, so a deadline it
-// kept lies less than a millisecond before this.
+// The latest moment that any read of the log from number `first` on waited
+// until: the end of the time-out it was given, counted from the end of the
+// read before it (or from `fromNs`, a moment before read `first` began), or
+// `fromNs` when none waited. The program gave each time-out after that
+// moment, as what was left of its deadline rounded up to a millisecond, so
+// a deadline it kept lies less than a millisecond before this, however
+// long a busy host held it up between giving a time-out and the read's
+// call. A read given no time is no wait, however late it began; a read
+// without a bound never ends.
 inline long long latestWaitEnd(size_t first, long long fromNs)
 {
     const std::vector<fakehid::Read> &reads = fakehid::reads();
-    long long latest = fromNs, from = fromNs;
+    long long latest = fromNs;
     for (size_t i = first; i < reads.size(); ++i) {
-        latest = std::max(latest, from + std::max(reads[i].timeoutMs, 0) * Ms);
-        from = reads[i].endNs;
+        if (reads[i].timeoutMs < 0)
+            return std::numeric_limits<long long>::max();
+        const long long given = i == first ? fromNs : reads[i - 1].endNs;
+        if (reads[i].timeoutMs > 0)
+            latest = std::max(latest, given + reads[i].timeoutMs * Ms);
     }
     return latest;
 }
@@ -45,11 +53,10 @@ inline bool keptBound(size_t first, long long fromNs, long long boundNs)
     return latestWaitEnd(first, fromNs) < boundNs + Ms;
 }
 
-// How long the waits of the reads from number `first` on could span, in ms:
-// from the beginning of the first that waited to the latest moment one may
-// have lasted until (see latestWaitEnd); 0 when none waited. Waits that
-// share one bound of B ms span B at most, whatever else the program did
-// between them.
+// How long the waits of the reads from number `first` on spanned, in ms:
+// from the beginning of the first that waited to the latest end of one (see
+// latestWaitEnd); 0 when none waited. Waits that share one bound of B ms
+// span B at most, whatever else the program did between them.
 inline long long waitSpanMs(size_t first, long long fromNs)
 {
     const std::vector<fakehid::Read> &reads = fakehid::reads();
@@ -58,6 +65,22 @@ inline long long waitSpanMs(size_t first, long long fromNs)
             return (latestWaitEnd(first, fromNs) - reads[i].beginNs) / Ms;
     }
     return 0;
+}
+
+// Whether the keypad's reply number `n` (counted as for replyDelayMs) missed
+// the read that waited for it: the first read of the log from number
+// `first` on that began with it next on the line returned nothing, or no
+// read got that far. A reply paused past its wait is still taken in time by
+// a read that a busy host began late, so a test that pauses one decides
+// from this whether the wait ran out.
+inline bool missedItsWait(int n, size_t first = 0)
+{
+    const std::vector<fakehid::Read> &reads = fakehid::reads();
+    for (size_t i = first; i < reads.size(); ++i) {
+        if (reads[i].next == n)
+            return reads[i].result == 0;
+    }
+    return true;
 }
 
 } // namespace waits

@@ -17,6 +17,7 @@ struct Input_Report
 {
     std::vector<unsigned char> bytes;
     Clock::time_point arrives;
+    int reply; // the keypad's number for it (see Read::next), -1: none
 };
 
 struct hid_device_
@@ -72,12 +73,12 @@ bool alive(const hid_device_ *dev)
 
 // Puts a report on the line: it arrives a frame after the report before it
 // or after `from`, whichever is later, and after `pauseMs` more.
-void transmit(hid_device_ *dev, std::vector<unsigned char> bytes, Clock::time_point from, int pauseMs)
+void transmit(hid_device_ *dev, std::vector<unsigned char> bytes, Clock::time_point from, int pauseMs, int reply)
 {
     const Clock::time_point arrives = std::max(from, dev->lastArrival)
                                       + std::chrono::milliseconds(dev->keypad->intervalMs + pauseMs);
     dev->lastArrival = arrives;
-    dev->replies.push_back({std::move(bytes), arrives});
+    dev->replies.push_back({std::move(bytes), arrives, reply});
 }
 
 // Sends a reply as the keypad does: after the reports it sends on its own
@@ -90,6 +91,7 @@ void sendReply(hid_device_ *dev, std::vector<unsigned char> reply)
     const Clock::time_point now = Clock::now();
 
     std::vector<std::vector<unsigned char>> out;
+    size_t numbered = size_t(-1); // the one that carries the reply's number
     // The keypad's own reports due before this reply (or after an earlier one).
     auto ownReports = [&](bool after) {
         auto own = k.ownReports.begin();
@@ -104,20 +106,23 @@ void sendReply(hid_device_ *dev, std::vector<unsigned char> reply)
     };
     ownReports(false);
     if (number != k.dropReply) {
+        const size_t before = out.size();
         if (k.replyRule) {
             for (std::vector<unsigned char> &r : k.replyRule(k, reply))
                 out.push_back(std::move(r));
         } else {
             out.push_back(reply);
         }
+        if (out.size() > before) // a rule's first report stands for the reply
+            numbered = before;
         ownReports(true);
         if (number == k.duplicateReply)
             out.push_back(std::move(reply));
     } else {
         ownReports(true);
     }
-    for (std::vector<unsigned char> &r : out) {
-        transmit(dev, std::move(r), now, pause);
+    for (size_t i = 0; i < out.size(); ++i) {
+        transmit(dev, std::move(out[i]), now, pause, i == numbered ? number : -1);
         pause = 0;
     }
 }
@@ -235,6 +240,7 @@ int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutM
 {
     const long long begin = nowNs();
     const int note = state().readNote ? state().readNote() : 0;
+    const int next = alive(dev) && !dev->replies.empty() ? dev->replies.front().reply : -1;
     int result;
     if (misused(dev) || !alive(dev)) {
         result = -1;
@@ -253,7 +259,7 @@ int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutM
             memcpy(data, r.data(), count);
         result = int(count);
     }
-    state().reads.push_back({timeoutMs, result, begin, nowNs(), note});
+    state().reads.push_back({timeoutMs, result, begin, nowNs(), note, next});
     return result;
 }
 

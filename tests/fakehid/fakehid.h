@@ -177,6 +177,11 @@ struct Read
     int result;
     long long beginNs, endNs; // when the call began and when it returned
     int note;                 // what the read note gave as it began (see setReadNote)
+    // The keypad's number (counted as for replyDelayMs) of the reply next
+    // on the line as the read began, whether it had arrived or not: the
+    // reply the read waited for. -1: none, or a report the keypad sent
+    // besides its replies (its own, a copy, a rule's extra ones).
+    int next;
 };
 
 // Removes every keypad, empties the logs, clears failure rules and counters.
