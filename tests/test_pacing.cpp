@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 using support::request;
 using support::sentBytes;
 
@@ -274,10 +276,11 @@ class TestPacing : public QObject
 
     // An older keypad that sends its model reply twice, fresh or after a
     // newer keypad, or with its own reports between the two: the model stays
-    // unknown, nothing is read, an edit is not saved into it, and the model
-    // is asked again on the next poll.
+    // unknown, nothing is read, an edit is not saved into it meanwhile, and
+    // the model is asked again on the next poll.
     void modelTwice(bool afterNewer, int intervalMs, int shortReports, bool faulty)
     {
+        QByteArray edited;
         if (afterNewer) {
             connectKeypad(12, intervalMs);
             w->ui->Read_Configuration->click();
@@ -300,6 +303,7 @@ class TestPacing : public QObject
             QVERIFY(!w->ui->Read_Configuration->isEnabled());
             w->KeyButton_Group->button(3)->click();
             QTest::mouseClick(button(*w, "pushButton_B"), Qt::LeftButton);
+            edited = raw(Key_Record_At(Active_Key_Table(), 0, 3), 65);
             w->ui->download->click();
             QCOMPARE(banner(), ModelUnknown);
             QCOMPARE(sentBytes(), QList<QByteArray>{request("03FBFBFB")});
@@ -307,9 +311,21 @@ class TestPacing : public QObject
         }
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
         QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0F0300"));
-        QVERIFY(storedRecords() == keypadRecords(*kp));
-        // The edit was made for the model shown before this keypad's: dropped, and said so.
-        QCOMPARE(banner(), faulty ? ChangesDropped : Connected);
+        // The edit was made on the picture shown: fresh, the default model,
+        // which this keypad is, so it stays, shown and flagged for the next
+        // Save; after the newer keypad, another model's, so it is dropped and
+        // the user is told.
+        const bool kept = faulty && !afterNewer;
+        QCOMPARE(KeyVale_ModifyFlag[3], uchar(kept));
+        QByteArray expected = keypadRecords(*kp);
+        if (kept) {
+            QCOMPARE(raw(Key_Record_At(Active_Key_Table(), 0, 3), 65), edited);
+            const std::vector<int> order = Layer_Read_Order(15, 3, false);
+            const int at = int(std::find(order.begin(), order.end(), 3) - order.begin());
+            expected.replace(at * 49, 49, edited.mid(1, 49)); // layer 1's records come first, bytes 1..49
+        }
+        QVERIFY(storedRecords() == expected);
+        QCOMPARE(banner(), faulty && afterNewer ? ChangesDropped : Connected);
         viewEditSave();
     }
 
