@@ -76,18 +76,19 @@ private slots:
             QVERIFY2(carries(replies[size_t(k - 1)], o.kp, k), qPrintable(QString::number(k)));
         QCOMPARE(o.link.Owed_Replies(), 0);
 
-        // The pace is the median of the replies' mean intervals: each one's
-        // time since the request over its place. Reply k arrives k intervals
-        // after the request at the soonest, so no mean is below the keypad's
-        // interval; each is at most the time from the call to the start of
-        // the read after it (the return, for the last), over k.
+        // The pace is the median of the samples of replies 2 to 25: each
+        // one's time since the request over its place less one. Reply k
+        // arrives k - 1 intervals after the first at the soonest, so no
+        // sample is below the keypad's interval; each is at most the time
+        // from the call to the start of the read after it (the return, for
+        // the last), over k - 1.
         const std::vector<fakehid::Read> &reads = fakehid::reads();
         const size_t first = reads.size() - 25;
         std::vector<long long> longest;
-        for (size_t k = 1; k <= 25; ++k) {
+        for (size_t k = 2; k <= 25; ++k) {
             const size_t next = first + k;
             const long long after = next < reads.size() ? reads[next].beginNs : returned;
-            longest.push_back((after - called) / (1000 * qint64(k)));
+            longest.push_back((after - called) / (1000 * qint64(k - 1)));
         }
         std::sort(longest.begin(), longest.end());
         const long long slowestUs = longest[12];
