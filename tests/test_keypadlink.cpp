@@ -108,6 +108,30 @@ private slots:
         QVERIFY(waits::waitedFrom(fakehid::reads().back(), settling, settleMs));
     }
 
+    // A request of a single reply tells nothing of the pace: the host takes
+    // it at its next poll, any fraction of an interval after the request.
+    // Until a request of several replies has shown the pace, the settle is
+    // that of a slow keypad; after one, the single replies before it do not
+    // drag the pace below the keypad's interval.
+    void singleRepliesTellNoPace()
+    {
+        Open_Keypad o(8);
+        o.kp.gridPhaseMs = 1;
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        QCOMPARE(o.link.Exchange(Model_Query_Report(), 1, replies, MODEL_REPLY_WAIT_MS), Keypad_Link::Outcome::Done);
+        QCOMPARE(o.link.Exchange(Led_Read_Report(0), 1, replies), Keypad_Link::Outcome::Done);
+        QCOMPARE(o.link.Pace_Us(), 0);
+        QCOMPARE(o.link.Settle_Ms(), SETTLE_INTERVALS * UNKNOWN_PACE_US / 1000);
+        const long long settling = fakehid::nowNs();
+        QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
+        QVERIFY(waits::waitedFrom(fakehid::reads().back(), settling, SETTLE_INTERVALS * UNKNOWN_PACE_US / 1000));
+
+        QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
+        QVERIFY2(o.link.Pace_Us() >= 8000, qPrintable(QString::number(o.link.Pace_Us())));
+        QVERIFY(o.link.Settle_Ms() >= SETTLE_INTERVALS * 8);
+    }
+
     // A reply sent twice, at any pace: the read that took it fails at its
     // settle, which reads the one too many off, so the next request's
     // replies are its own. So too where the host was held up after sending
