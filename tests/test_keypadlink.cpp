@@ -112,7 +112,7 @@ private slots:
     // it at its next poll, any fraction of an interval after the request.
     // Until a request of several replies has shown the pace, the settle is
     // that of a slow keypad; after one, the single replies before it do not
-    // drag the pace below the keypad's interval.
+    // drag the pace below the keypad's interval. A new keypad starts unknown.
     void singleRepliesTellNoPace()
     {
         Open_Keypad o(8);
@@ -130,6 +130,11 @@ private slots:
         QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
         QVERIFY2(o.link.Pace_Us() >= 8000, qPrintable(QString::number(o.link.Pace_Us())));
         QVERIFY(o.link.Settle_Ms() >= SETTLE_INTERVALS * 8);
+
+        // Another keypad: its pace is not known.
+        o.link.Reset();
+        QCOMPARE(o.link.Pace_Us(), 0);
+        QCOMPARE(o.link.Settle_Ms(), SETTLE_INTERVALS * UNKNOWN_PACE_US / 1000);
     }
 
     // A reply sent twice, at any pace: the read that took it fails at its
