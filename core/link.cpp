@@ -214,9 +214,11 @@ Keypad_Link::Outcome Keypad_Link::Exchange(const Report &request, int replies, s
     const Outcome ready = Prepare();
     if (ready != Outcome::Done)
         return ready;
-    // Timed from before the request goes out: reply n cannot be read sooner
-    // than n of the keypad's intervals after it, however late a busy host
-    // reads, so no mean interval below the keypad's own is ever measured.
+    // Timed from before the request goes out. The host polls the keypad on
+    // a grid of its interval, so the first reply may come any fraction of an
+    // interval after the request; reply n comes n - 1 whole intervals after
+    // that at the soonest, however late a busy host reads. Only replies after
+    // the first tell the pace, and none tells one below the keypad's own.
     QElapsedTimer clock;
     clock.start();
     const Outcome sent = Send(request);
@@ -237,8 +239,10 @@ Keypad_Link::Outcome Keypad_Link::Exchange(const Report &request, int replies, s
         }
         --Owed;
         Note_Activity();
-        const qint64 meanUs = clock.nsecsElapsed() / 1000 / (i + 1);
-        Pace_Samples_Us[size_t(Sample_Count++ % int(Pace_Samples_Us.size()))] = int(qMin<qint64>(meanUs, 60000000));
+        if (i > 0) {
+            const qint64 meanUs = clock.nsecsElapsed() / 1000 / i;
+            Pace_Samples_Us[size_t(Sample_Count++ % int(Pace_Samples_Us.size()))] = int(qMin<qint64>(meanUs, 60000000));
+        }
         into.push_back(reply);
     }
     return Outcome::Done;
@@ -302,13 +306,21 @@ int Keypad_Link::Pace_Us() const
     return samples[size_t(count / 2)];
 }
 
+// Before a request of several replies has told the pace, a slow keypad's is
+// assumed: a settle too short would take a reply too many for the next
+// request's.
+int Keypad_Link::Known_Pace_Us() const
+{
+    return Sample_Count > 0 ? Pace_Us() : UNKNOWN_PACE_US;
+}
+
 int Keypad_Link::Settle_Ms() const
 {
-    const qint64 intervals = (qint64(SETTLE_INTERVALS) * Pace_Us() + 999) / 1000;
+    const qint64 intervals = (qint64(SETTLE_INTERVALS) * Known_Pace_Us() + 999) / 1000;
     return int(qBound<qint64>(SETTLE_FLOOR_MS, intervals, TRANSFER_WAIT_MS));
 }
 
 qint64 Keypad_Link::Frame_Ns() const
 {
-    return qint64(qMax(Pace_Us(), FRAME_US)) * 1000;
+    return qint64(qMax(Known_Pace_Us(), FRAME_US)) * 1000;
 }

@@ -7,9 +7,11 @@
 // out is still owed: it is read off before anything else is sent, and only
 // forgotten once the line has been quiet for QUIET_MS. A read ends with a
 // settle, a wait of a few of the keypad's report intervals in which a reply
-// too many would arrive; one that does fails the read. A report the keypad
-// sends on its own meanwhile takes one of its frames, so it moves the
-// settle's end by one: the settle counts frames, not only time.
+// too many would arrive; one that does fails the read. The intervals are
+// those the connection's requests of several replies have shown, and a slow
+// keypad's until one has. A report the keypad sends on its own meanwhile
+// takes one of its frames, so it moves the settle's end by one: the settle
+// counts frames, not only time.
 #pragma once
 
 #include "core/reports.h"
@@ -91,10 +93,15 @@ public:
 
     int Owed_Replies() const { return Owed; }
     // The keypad's interval between reports as seen on this connection, in
-    // microseconds (the median of the recent replies' mean intervals since
-    // their request; never below the keypad's own); 0 before any.
+    // microseconds: the median of the recent samples, each a request's reply
+    // n (n >= 2) timed from the request over n - 1. The host polls the keypad
+    // on a grid of its interval, so a first reply may come any fraction of an
+    // interval after its request and tells nothing; reply n comes n - 1 whole
+    // intervals after it at the soonest, so no sample is below the keypad's
+    // own interval. 0 while no request of several replies has been answered.
     int Pace_Us() const;
-    // The settle: a few report intervals, at least SETTLE_FLOOR_MS.
+    // The settle: a few report intervals, at least SETTLE_FLOOR_MS; while
+    // the pace is unknown, a few of UNKNOWN_PACE_US.
     int Settle_Ms() const;
 
     static void Log_Hid_Error(hid_device *dev);
@@ -102,6 +109,8 @@ public:
 private:
     // One of the keypad's frames: its pace, and never less than a USB frame.
     qint64 Frame_Ns() const;
+    // The pace, or UNKNOWN_PACE_US while it is unknown.
+    int Known_Pace_Us() const;
     int Read_Whole(Reply &reply, QDeadlineTimer &deadline, qint64 stretchNs);
     int Read_Whole(Reply &reply, QDeadlineTimer deadline);
     void Count_Off(const Reply &reply);
@@ -121,8 +130,7 @@ private:
     bool In_Operation = false;
     bool Prepared = false;      // the operation's first report may go out
     QDeadlineTimer Operation_Deadline;
-    // Recent replies' mean intervals: each one's time since its request went
-    // out, over its place among that request's replies.
+    // Recent samples of the pace (see Pace_Us).
     std::array<int, 32> Pace_Samples_Us{};
     int Sample_Count = 0;
 };

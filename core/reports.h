@@ -26,6 +26,9 @@ constexpr int QUIET_MS = 3000;
 // report intervals as seen on the connection, and never less than the floor.
 constexpr int SETTLE_INTERVALS = 4;
 constexpr int SETTLE_FLOOR_MS = 10;
+// The interval assumed until a request's later replies have shown the
+// keypad's own: that of the slowest keypads.
+constexpr int UNKNOWN_PACE_US = 10000;
 // A full-speed USB frame: no keypad sends two reports closer together.
 constexpr int FRAME_US = 1000;
 

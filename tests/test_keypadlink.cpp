@@ -76,18 +76,19 @@ private slots:
             QVERIFY2(carries(replies[size_t(k - 1)], o.kp, k), qPrintable(QString::number(k)));
         QCOMPARE(o.link.Owed_Replies(), 0);
 
-        // The pace is the median of the replies' mean intervals: each one's
-        // time since the request over its place. Reply k arrives k intervals
-        // after the request at the soonest, so no mean is below the keypad's
-        // interval; each is at most the time from the call to the start of
-        // the read after it (the return, for the last), over k.
+        // The pace is the median of the samples of replies 2 to 25: each
+        // one's time since the request over its place less one. Reply k
+        // arrives k - 1 intervals after the first at the soonest, so no
+        // sample is below the keypad's interval; each is at most the time
+        // from the call to the start of the read after it (the return, for
+        // the last), over k - 1.
         const std::vector<fakehid::Read> &reads = fakehid::reads();
         const size_t first = reads.size() - 25;
         std::vector<long long> longest;
-        for (size_t k = 1; k <= 25; ++k) {
+        for (size_t k = 2; k <= 25; ++k) {
             const size_t next = first + k;
             const long long after = next < reads.size() ? reads[next].beginNs : returned;
-            longest.push_back((after - called) / (1000 * qint64(k)));
+            longest.push_back((after - called) / (1000 * qint64(k - 1)));
         }
         std::sort(longest.begin(), longest.end());
         const long long slowestUs = longest[12];
@@ -105,6 +106,35 @@ private slots:
         const long long settling = fakehid::nowNs();
         QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
         QVERIFY(waits::waitedFrom(fakehid::reads().back(), settling, settleMs));
+    }
+
+    // A request of a single reply tells nothing of the pace: the host takes
+    // it at its next poll, any fraction of an interval after the request.
+    // Until a request of several replies has shown the pace, the settle is
+    // that of a slow keypad; after one, the single replies before it do not
+    // drag the pace below the keypad's interval. A new keypad starts unknown.
+    void singleRepliesTellNoPace()
+    {
+        Open_Keypad o(8);
+        o.kp.gridPhaseMs = 1;
+        Keypad_Link::Operation operation(o.link);
+        std::vector<Reply> replies;
+        QCOMPARE(o.link.Exchange(Model_Query_Report(), 1, replies, MODEL_REPLY_WAIT_MS), Keypad_Link::Outcome::Done);
+        QCOMPARE(o.link.Exchange(Led_Read_Report(0), 1, replies), Keypad_Link::Outcome::Done);
+        QCOMPARE(o.link.Pace_Us(), 0);
+        QCOMPARE(o.link.Settle_Ms(), SETTLE_INTERVALS * UNKNOWN_PACE_US / 1000);
+        const long long settling = fakehid::nowNs();
+        QCOMPARE(o.link.Settle(), Keypad_Link::Outcome::Done);
+        QVERIFY(waits::waitedFrom(fakehid::reads().back(), settling, SETTLE_INTERVALS * UNKNOWN_PACE_US / 1000));
+
+        QCOMPARE(o.link.Exchange(layerRead(25), 25, replies), Keypad_Link::Outcome::Done);
+        QVERIFY2(o.link.Pace_Us() >= 8000, qPrintable(QString::number(o.link.Pace_Us())));
+        QVERIFY(o.link.Settle_Ms() >= SETTLE_INTERVALS * 8);
+
+        // Another keypad: its pace is not known.
+        o.link.Reset();
+        QCOMPARE(o.link.Pace_Us(), 0);
+        QCOMPARE(o.link.Settle_Ms(), SETTLE_INTERVALS * UNKNOWN_PACE_US / 1000);
     }
 
     // A reply sent twice, at any pace: the read that took it fails at its

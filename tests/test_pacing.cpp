@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using support::request;
 using support::sentBytes;
@@ -274,11 +276,12 @@ class TestPacing : public QObject
         viewEditSave();
     }
 
-    // An older keypad that sends its model reply twice, fresh or after a
-    // newer keypad, or with its own reports between the two: the model stays
-    // unknown, nothing is read, an edit is not saved into it meanwhile, and
-    // the model is asked again on the next poll.
-    void modelTwice(bool afterNewer, int intervalMs, int shortReports, bool faulty)
+    // A keypad that sends its model reply twice, fresh or (an older one)
+    // after a newer keypad, or with its own reports between the two, the
+    // first of them `gridPhaseMs` after the query: the model stays unknown,
+    // nothing is read, an edit is not saved into it meanwhile, and the model
+    // is asked again on the next poll.
+    void modelTwice(bool afterNewer, int variant, int intervalMs, int gridPhaseMs, int shortReports, bool faulty)
     {
         QByteArray edited;
         if (afterNewer) {
@@ -287,10 +290,12 @@ class TestPacing : public QObject
             kp->unplug();
             support::tick(*w, 2);
         }
+        const QByteArray model = variant >= 10 ? QByteArray::fromHex("0C02") : QByteArray::fromHex("0F03");
         kp = &fakehid::plug();
-        kp->setModel(15, 3, 0);
+        kp->setModel(uchar(model[0]), uchar(model[1]), uchar(variant));
         kp->fillPattern(7);
         kp->intervalMs = intervalMs;
+        kp->gridPhaseMs = gridPhaseMs;
         if (faulty) {
             kp->duplicateReply = 0;
             kp->tapKey(0, shortReports / 2, true);
@@ -310,12 +315,12 @@ class TestPacing : public QObject
             support::tick(*w);
         }
         QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
-        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("0F0300"));
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), model + char(variant));
         // The edit was made on the picture shown: fresh, the default model,
-        // which this keypad is, so it stays, shown and flagged for the next
-        // Save; after the newer keypad, another model's, so it is dropped and
-        // the user is told.
-        const bool kept = faulty && !afterNewer;
+        // which an older keypad of 15 keys is, so it stays, shown and flagged
+        // for the next Save; for any other model it is dropped and the user
+        // is told.
+        const bool kept = faulty && !afterNewer && variant < 10;
         QCOMPARE(KeyVale_ModifyFlag[3], uchar(kept));
         QByteArray expected = keypadRecords(*kp);
         if (kept) {
@@ -325,11 +330,56 @@ class TestPacing : public QObject
             expected.replace(at * 49, 49, edited.mid(1, 49)); // layer 1's records come first, bytes 1..49
         }
         QVERIFY(storedRecords() == expected);
-        QCOMPARE(banner(), faulty && afterNewer ? ChangesDropped : Connected);
+        QCOMPARE(banner(), faulty && !kept ? ChangesDropped : Connected);
         viewEditSave();
     }
 
-    void play(const QString &scenario, int variant, int intervalMs, int shortReports, bool faulty)
+    // Sleeps until the host's next poll of the keypad is `ms` away.
+    void awaitPollIn(int ms) const
+    {
+        const long long now = fakehid::nowNs();
+        const long long poll = kp->nextPollNs(now + ms * waits::Ms);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(poll - ms * waits::Ms - now));
+    }
+
+    // The RGB page open, its layers picked one after another, each just
+    // before a poll of the host's: many LED reads of a single reply, each
+    // answered soon after its request. Then the reply of one more comes
+    // twice, the keypad's own reports between it and its copy: the read
+    // fails and stores nothing; the layer picked again reads the keypad's
+    // settings.
+    void ledReadTwiceAfterManyReads(int reads, int intervalMs, int shortReports, bool faulty)
+    {
+        connectKeypad(12, intervalMs);
+        support::openTab(*w, 3);
+        for (int i = 1; i <= reads; ++i) {
+            awaitPollIn(2);
+            w->Layer_Group->button(i % 3)->click();
+            QCOMPARE(banner(), Connected);
+        }
+        const int layer = (reads + 1) % 3;
+        const QByteArray before = ledOf(layer);
+        kp->fillPattern(9);
+        QVERIFY(keypadLedOf(*kp, layer) != before);
+        if (faulty) {
+            kp->duplicateReply = replyAhead(0);
+            kp->tapKey(replyAhead(0), shortReports / 2, true);
+        }
+        w->Layer_Group->button(layer)->click();
+        if (faulty) {
+            QCOMPARE(banner(), LedOutOfStep);
+            QCOMPARE(ledOf(layer), before);
+            w->Layer_Group->button(layer)->click();
+        }
+        QCOMPARE(banner(), Connected);
+        QCOMPARE(ledOf(layer), keypadLedOf(*kp, layer));
+        w->KeyButton_Group->button(1)->click();
+        QTest::mouseClick(button(*w, "LED_color_2"), Qt::LeftButton);
+        w->Layer_Group->button(0)->click();
+        viewEditSave();
+    }
+
+    void play(const QString &scenario, int variant, int intervalMs, int gridPhaseMs, int shortReports, bool faulty)
     {
         support::resetAll();
         saved.clear();
@@ -351,9 +401,11 @@ class TestPacing : public QObject
         else if (scenario == "model reply 1200 ms late")
             modelLate(1200, intervalMs, faulty);
         else if (scenario == "model reply twice" || scenario == "model reply twice, keys tapped between")
-            modelTwice(false, intervalMs, shortReports, faulty);
+            modelTwice(false, variant, intervalMs, gridPhaseMs, shortReports, faulty);
         else if (scenario == "model reply twice, older after newer")
-            modelTwice(true, intervalMs, shortReports, faulty);
+            modelTwice(true, variant, intervalMs, gridPhaseMs, shortReports, faulty);
+        else if (scenario == "LED reply twice, keys tapped between, after 36 LED reads")
+            ledReadTwiceAfterManyReads(36, intervalMs, shortReports, faulty);
         else
             QFAIL("no such scenario");
         support::verifyLinkInvariants();
@@ -374,18 +426,19 @@ private slots:
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<int>("variant");
         QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("gridPhaseMs"); // the model reply after its query; -1: a whole interval
         QTest::addColumn<int>("shortReports"); // the keypad's own, sent in the reply stream
         for (int ms : {0, 1, 3}) {
             for (int variant : {0, 12}) {
                 const char *gen = variant ? "newer" : "older";
                 for (const char *s : {"View, a reply twice", "View paused 2.3 s at the end of layer 1, View again"})
-                    QTest::addRow("%s, %s, %d ms", s, gen, ms) << s << variant << ms << 0;
+                    QTest::addRow("%s, %s, %d ms", s, gen, ms) << s << variant << ms << -1 << 0;
             }
             for (const char *s : {"LED read paused 2.1 s, layer 3 at once", "LED read paused 2.8 s, layer 3 200 ms later"})
-                QTest::addRow("%s, %d ms", s, ms) << s << 12 << ms << 0;
+                QTest::addRow("%s, %d ms", s, ms) << s << 12 << ms << -1 << 0;
             for (const char *s : {"model reply 900 ms late", "model reply 1200 ms late", "model reply twice",
                                   "model reply twice, older after newer"})
-                QTest::addRow("%s, %d ms", s, ms) << s << 0 << ms << 0;
+                QTest::addRow("%s, %d ms", s, ms) << s << 0 << ms << -1 << 0;
         }
         // The keypad's own reports take its frames: a reply too many behind
         // them comes later than a settle of its pace alone.
@@ -394,27 +447,52 @@ private slots:
             for (int variant : {0, 12}) {
                 const char *s = "View, reply 61 twice, keys tapped before the last reply";
                 QTest::addRow("%s, %s, %d ms, %d reports", s, variant ? "newer" : "older", ms, reports)
-                    << s << variant << ms << reports;
+                    << s << variant << ms << -1 << reports;
             }
         }
         for (int ms : {3, 10}) {
             const char *s = "model reply twice, keys tapped between";
-            QTest::addRow("%s, %d ms, 4 reports", s, ms) << s << 0 << ms << 4;
+            QTest::addRow("%s, %d ms, 4 reports", s, ms) << s << 0 << ms << -1 << 4;
         }
-        QTest::newRow("slow keypad: View, then the RGB page") << "slow keypad: View, then the RGB page" << 12 << 95 << 0;
+        // The host polls the keypad on a grid of its interval: a reply comes
+        // at the first poll after its request, any fraction of an interval
+        // later. The settle after the model reply, the first of the keypad's,
+        // must still span the keypad's own reports and the copy behind them.
+        // Each phase is played with one tap and with two, on one generation
+        // each.
+        for (int ms : {8, 10}) {
+            for (int variant : {0, 12}) {
+                const int phases[] = {1, 2, 3, ms - 1};
+                for (int i = 0; i < 4; ++i) {
+                    const int reports = (i + (variant ? 1 : 0)) % 2 ? 4 : 2;
+                    const char *s = "model reply twice, keys tapped between";
+                    QTest::addRow("%s, %s, %d ms, first reply after %d ms, %d reports", s, variant ? "newer" : "older", ms,
+                                  phases[i], reports)
+                        << s << variant << ms << phases[i] << reports;
+                }
+            }
+        }
+        // Each LED read is a single reply, here each asked for just before a
+        // poll of the host's: none of them may shorten the settle.
+        {
+            const char *s = "LED reply twice, keys tapped between, after 36 LED reads";
+            QTest::addRow("%s, 8 ms, 6 reports", s) << s << 12 << 8 << -1 << 6;
+        }
+        QTest::newRow("slow keypad: View, then the RGB page") << "slow keypad: View, then the RGB page" << 12 << 95 << -1 << 0;
     }
     void scenarios()
     {
         QFETCH(QString, scenario);
         QFETCH(int, variant);
         QFETCH(int, intervalMs);
+        QFETCH(int, gridPhaseMs);
         QFETCH(int, shortReports);
-        play(scenario, variant, intervalMs, shortReports, false);
+        play(scenario, variant, intervalMs, gridPhaseMs, shortReports, false);
         if (QTest::currentTestFailed())
             return;
         const QList<QByteArray> clean = saved;
         QVERIFY(!clean.isEmpty());
-        play(scenario, variant, intervalMs, shortReports, true);
+        play(scenario, variant, intervalMs, gridPhaseMs, shortReports, true);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(saved, clean);

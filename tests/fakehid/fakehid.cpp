@@ -71,12 +71,33 @@ bool alive(const hid_device_ *dev)
     return dev && !dev->closed && dev->keypad && dev->keypad->isPlugged && dev->keypad->incarnation == dev->incarnation;
 }
 
-// Puts a report on the line: it arrives a frame after the report before it
-// or after `from`, whichever is later, and after `pauseMs` more.
+Clock::time_point timeAt(long long ns) { return Clock::time_point(std::chrono::nanoseconds(ns)); }
+
+// Lays the host's grid of polls as the first report is written to the
+// keypad since it was plugged in.
+void layGrid(Keypad &k)
+{
+    if (k.gridOriginNs != 0)
+        return;
+    const int phase = k.gridPhaseMs > 0 && k.gridPhaseMs <= k.intervalMs ? k.gridPhaseMs : k.intervalMs;
+    k.gridOriginNs = nowNs() + phase * 1000000LL;
+}
+
+// Puts a report on the line: it arrives at the first poll after `from` and
+// `pauseMs` more, and a whole interval after the report before it at the
+// soonest.
 void transmit(hid_device_ *dev, std::vector<unsigned char> bytes, Clock::time_point from, int pauseMs, int reply)
 {
-    const Clock::time_point arrives = std::max(from, dev->lastArrival)
-                                      + std::chrono::milliseconds(dev->keypad->intervalMs + pauseMs);
+    const Keypad &k = *dev->keypad;
+    const Clock::duration pause = std::chrono::milliseconds(pauseMs);
+    Clock::time_point arrives;
+    if (k.intervalMs == 0) {
+        arrives = std::max(from, dev->lastArrival) + pause;
+    } else {
+        const Clock::duration interval = std::chrono::milliseconds(k.intervalMs);
+        const Clock::time_point ready = std::max(from + pause, dev->lastArrival + interval + pause - Clock::duration(1));
+        arrives = timeAt(k.nextPollNs(std::chrono::duration_cast<std::chrono::nanoseconds>(ready.time_since_epoch()).count()));
+    }
     dev->lastArrival = arrives;
     dev->replies.push_back({std::move(bytes), arrives, reply});
 }
@@ -316,6 +337,18 @@ void Keypad::unplug()
     isPlugged = false;
     uncommitted.clear();
     ++incarnation;
+    gridOriginNs = 0;
+}
+
+long long Keypad::nextPollNs(long long ns) const
+{
+    if (gridOriginNs == 0 || intervalMs <= 0)
+        return 0;
+    const long long interval = intervalMs * 1000000LL;
+    // Polls before the origin are a whole number of intervals before it too.
+    const long long since = ns - gridOriginNs;
+    const long long polls = since >= 0 ? since / interval + 1 : -((-since - 1) / interval);
+    return gridOriginNs + polls * interval;
 }
 
 void Keypad::replug() { isPlugged = true; }
@@ -469,6 +502,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
     if (fakehid::misused(dev) || !fakehid::alive(dev) || (s.failRule && s.failRule(index, bytes))) {
         result = -1;
     } else {
+        fakehid::layGrid(*dev->keypad);
         fakehid::receive(dev, data, length);
         result = int(length);
     }

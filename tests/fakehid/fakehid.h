@@ -33,10 +33,13 @@
 // unless replyRule changes it. Several keypads may share their ids; each has
 // paths of its own.
 // Nothing else is answered. Reports arrive in real time and in order, as
-// USB brings them: one per frame, intervalMs after the report before it (or
-// after the request that asks for it), so a reply too many comes a frame
-// after the last reply asked for. replyDelayMs pauses before a reply, which
-// delays every report behind it too. A read with a time-out sleeps until
+// USB brings them: the host polls the keypad on a fixed grid of intervalMs
+// (see gridPhaseMs), and a report the keypad has ready goes out at the next
+// poll. So a request's first reply comes anywhere from a fraction of an
+// interval to a whole one after the request, each report after it one
+// interval after the one before, and a reply too many a frame after the
+// last reply asked for. replyDelayMs pauses before a reply, which delays
+// every report behind it too. A read with a time-out sleeps until
 // the next report arrives or the time-out runs out; a 0-ms read does not
 // see a report that has not arrived yet. A read that nothing will answer
 // takes its whole time-out (see setRealTimeWaits).
@@ -79,10 +82,21 @@ struct Keypad
     // missing reply), several (extra replies), of any length and content.
     // The rule may also unplug or replug the keypad.
     std::function<std::vector<std::vector<unsigned char>>(Keypad &, std::vector<unsigned char> reply)> replyRule;
-    // The keypad's pace: every report it sends takes a frame of its own,
-    // this many ms after the report before it or after the request that asks
-    // for it, whichever is later. 0: every reply of a request at once.
+    // The keypad's pace: the host polls it every this many ms, and every
+    // report it sends takes a poll of its own, the first after the request
+    // that asks for it and after the report before it. 0: every reply of a
+    // request at once.
     int intervalMs = 1;
+    // Where the polls fall. The grid is laid as the first report is written
+    // to the keypad once plugged in: that request's first reply comes this
+    // many ms after it (1..intervalMs), and every poll after it a whole
+    // number of intervals later, so later requests meet the grid at whatever
+    // phase the program's timing gives them. -1 (the default): a whole
+    // interval, the latest a first reply can come.
+    int gridPhaseMs = -1;
+    // The first poll of the grid after `ns` (see nowNs); 0 while no grid is
+    // laid or intervalMs is 0.
+    long long nextPollNs(long long ns) const;
     // A pause of this many ms before reply n (counted from 0 since plugged,
     // in the order the keypad sends them); the reports behind it are delayed
     // with it. Null: none.
@@ -131,7 +145,7 @@ struct Keypad
     static unsigned char patternByte(unsigned char seed, int layer, int key, int i);
 
     void unplug(); // vanishes from enumeration; open handles fail from now on; uncommitted writes are lost
-    void replug(); // enumerates again; old handles stay dead
+    void replug(); // enumerates again; old handles stay dead; a new grid
 
     // Path of the enumeration entry of an interface.
     std::string pathOf(int interfaceNumber) const;
@@ -145,6 +159,7 @@ struct Keypad
     };
     std::vector<Own_Report> ownReports;
 
+    long long gridOriginNs = 0; // a poll of the grid; 0: none laid yet
     int id = 0;          // set by plug()
     int incarnation = 0; // grows with every unplug
     bool isPlugged = true;
