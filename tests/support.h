@@ -24,6 +24,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPushButton>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTabWidget>
@@ -38,6 +39,12 @@
 #include <vector>
 
 namespace support {
+
+// Bytes of the store or of a keypad, for comparing.
+inline QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<const char *>(bytes), size); }
+
+// A push button of the window by its object name.
+inline QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
 
 // Every global of the store that a test can change, as (address, size).
 inline std::vector<std::pair<void *, size_t>> storeGlobals()

@@ -11,6 +11,8 @@
 
 #include <map>
 
+using support::raw;
+
 namespace {
 
 const QString Key_Slot_Style =
@@ -20,7 +22,6 @@ const QString Selected_Key_Slot_Style =
 const QString Layer_Chosen = "QPushButton{background-color: #FFFFFF;color:#383838;}";
 const QString Layer_Other = "QPushButton{background-color: #383838;color:#FFFFFF;}";
 
-QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<const char *>(bytes), size); }
 uchar *record(uchar *table, int layer, int key) { return Key_Record_At(table, layer, key); }
 uchar flagOf(int layer, int key) { return KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key]; }
 int flagCount()

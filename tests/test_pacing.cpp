@@ -22,11 +22,11 @@
 
 using support::request;
 using support::sentBytes;
+using support::button;
+using support::raw;
 
 namespace {
 
-QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<const char *>(bytes), size); }
-QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
 
 const QString Connected = QStringLiteral("Device Connect");
 const QString NoAnswer = QStringLiteral("Keypad did not answer in time: nothing was read");

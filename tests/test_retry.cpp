@@ -15,6 +15,8 @@
 
 using support::request;
 using support::sentBytes;
+using support::button;
+using support::raw;
 
 namespace {
 
@@ -28,10 +30,8 @@ const QString NoAnswer = QStringLiteral("Keypad did not answer in time: nothing 
 const QString LedNoAnswer = QStringLiteral("Keypad did not answer in time: LED settings not read");
 const QString Red = QStringLiteral("color: rgb(220, 0, 0);");
 
-QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<const char *>(bytes), size); }
 uchar flagOf(int layer, int key) { return KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key]; }
 QString banner(Widget &w) { return w.ui->Dev_Sta_Dsp->text(); }
-QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
 QByteArray table() { return raw(Active_Key_Table(), TABLE_SIZE); }
 
 // Every record the keypad stores, bytes 0..63.

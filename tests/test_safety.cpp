@@ -19,12 +19,12 @@ using support::sentBytes;
 
 namespace {
 
-QByteArray raw(const void *bytes, int size) { return QByteArray(static_cast<const char *>(bytes), size); }
 uchar *record(uchar *table, int layer, int key) { return Key_Record_At(table, layer, key); }
 
 void selectKey(Widget &w, int key) { w.KeyButton_Group->button(key)->click(); }
 using support::openTab;
-QPushButton *button(Widget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
+using support::button;
+using support::raw;
 
 QPushButton *procreateButton(Widget &w, const QString &text)
 {
