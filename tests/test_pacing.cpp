@@ -27,7 +27,6 @@ using support::raw;
 
 namespace {
 
-
 const QString Connected = QStringLiteral("Device Connect");
 const QString NoAnswer = QStringLiteral("Keypad did not answer in time: nothing was read");
 const QString OutOfStep = QStringLiteral("Keypad replies out of step: nothing was read");
