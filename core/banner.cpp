@@ -25,11 +25,15 @@ static const char *const Loss_Texts[][2] = {
     {"some settings not saved, try again", "部分设置未保存，请重试"},
 };
 
-static const char *const Changes_Dropped_Texts[2] = {
-    "Unsaved changes dropped: another keypad model was connected", "未保存的更改已丢弃：连接了其他型号的设备"};
+// English and Chinese, in the order of Model_Change.
+static const char *const Changes_Dropped_Texts[][2] = {
+    {"Unsaved changes dropped: another keypad model was connected", "未保存的更改已丢弃：连接了其他型号的设备"},
+    {"Unsaved changes dropped: another keypad model was chosen", "未保存的更改已丢弃：选择了其他型号的设备"},
+};
 
 static_assert(std::size(Trouble_Texts) == size_t(Link_Trouble::Busy) + 1, "a text for every trouble");
 static_assert(std::size(Loss_Texts) == size_t(Link_Loss::Some_Not_Saved) + 1, "a text for every loss");
+static_assert(std::size(Changes_Dropped_Texts) == size_t(Model_Change::Chosen) + 1, "a text for every cause");
 
 QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english)
 {
@@ -39,9 +43,9 @@ QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english)
            + QString::fromUtf8(Loss_Texts[int(loss)][language]);
 }
 
-QString Changes_Dropped_Text(bool english)
+QString Changes_Dropped_Text(Model_Change cause, bool english)
 {
-    return QString::fromUtf8(Changes_Dropped_Texts[english ? 0 : 1]);
+    return QString::fromUtf8(Changes_Dropped_Texts[int(cause)][english ? 0 : 1]);
 }
 
 QString Led_Unsaved_Text(const std::vector<int> &layers, bool english)
@@ -122,6 +126,7 @@ void Widget::onTimeupDestroy()
 {
     Dev_Sta_Ds_Flag = 0;
     Set_Banner(ui->Dev_Sta_Dsp->text(), QStringLiteral("background-color: rgb(60,60,60);border:0px;color:#FFFFFF;"));
+    Show_Queued_Notice();
 }
 
 // A save or read that failed with the keypad gone: the disconnect text,
@@ -176,11 +181,24 @@ void Widget::Display_Led_Unsaved(const std::vector<int> &layers)
     Display_Held_Failure(Led_Unsaved_Text(layers, true), Led_Unsaved_Text(layers, false));
 }
 
-// The changes not saved yet were made for another model than the keypad
-// that connected, and were dropped.
-void Widget::Display_Changes_Dropped()
+// The changes not saved yet were made for another model than the one now
+// shown, and were dropped. A failure held on the banner is not covered: the
+// drop is told once it ends, so that the user reads both.
+void Widget::Display_Changes_Dropped(Model_Change cause)
 {
-    Display_Held_Failure(Changes_Dropped_Text(true), Changes_Dropped_Text(false));
+    if (Dev_Sta_Ds_Flag == 1 && Banner_Failure) {
+        Notice_Queued = true;
+        Queued_Cause = cause;
+        return;
+    }
+    Notice_Queued = false;
+    Display_Held_Failure(Changes_Dropped_Text(cause, true), Changes_Dropped_Text(cause, false));
+}
+
+void Widget::Show_Queued_Notice()
+{
+    if (Notice_Queued)
+        Display_Changes_Dropped(Queued_Cause);
 }
 
 // A read has just succeeded: a failure still held on the banner is over.
@@ -193,4 +211,5 @@ void Widget::End_Failure_Banner()
     Banner_Failure = false;
     Dev_Sta_Ds_Flag = 0;
     Display_Dev_Connect();
+    Show_Queued_Notice();
 }

@@ -28,6 +28,12 @@ QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english);
 // A save that held back the LED colours of layers (0-based) never read from
 // the keypad.
 QString Led_Unsaved_Text(const std::vector<int> &layers, bool english);
-// A keypad of another model connected while changes were not saved yet:
-// they were dropped.
-QString Changes_Dropped_Text(bool english);
+// How the model shown came to change.
+enum class Model_Change {
+    Connected, // a keypad of another model connected
+    Chosen,    // another model was picked in the chooser
+};
+
+// The model shown changed while changes were not saved yet: they were
+// dropped.
+QString Changes_Dropped_Text(Model_Change cause, bool english);

@@ -75,7 +75,7 @@ void Widget::timeoutSlot()
                 // Said once the reads are over, so that none of them ends it.
                 if (Changes_Dropped) {
                     Changes_Dropped = false;
-                    Display_Changes_Dropped();
+                    Display_Changes_Dropped(Model_Change::Connected);
                 }
             }
         }
@@ -155,17 +155,21 @@ void Widget::Search_Keypad()
     Link.Reset();
     Model_Query_Due = true;
     Led_Layers_Unmark(); // LED settings in memory are not this keypad's
+    // A record flagged only because a View read it holds the last keypad's
+    // own assignment: it must not reach this one. The user's changes stay.
+    for (int i = 0; i < LAYER_COUNT * RECORDS_PER_LAYER; ++i) {
+        if (!Unsaved_Record[i])
+            KeyVale_ModifyFlag[i] = 0;
+    }
     // Nor are the older keypads' LED settings, kept in record 0 of each
     // layer, which no read fills: what this keypad is sent must depend only
     // on what the user does, and an LED record the user changed and did not
     // save yet waits for the keypad's model.
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER] != 1)
+        Record_Start_Value(Key_Record_At(Held_Records[0], layer, 0));
+        if (!Unsaved_Record[layer * RECORDS_PER_LAYER])
             Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
     }
-    // The changes not saved yet were made for the model shown until now:
-    // the one last reported or chosen, or before any, the default picture.
-    memcpy(Unsaved_Model, Cur_KeyBoard_KeyNum[0] ? Cur_KeyBoard_KeyNum : KeyBoard_KeyNum, sizeof Unsaved_Model);
 }
 
 // The first-connect sequence, run by the ticks that find the keypad opened
@@ -213,8 +217,7 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
 
     // Changes the user made for another model must not be written into this
     // keypad; those made for its model wait for the next save.
-    Changes_Dropped = memcmp(Cur_KeyBoard_KeyNum, Unsaved_Model, sizeof Unsaved_Model) != 0 && Drop_Unsaved_Changes();
-    memcpy(Unsaved_Model, Cur_KeyBoard_KeyNum, sizeof Unsaved_Model);
+    Changes_Dropped = Unsaved_Model_Check();
 
     // What is not read from this keypad must not stay from the last one.
     Empty_Keypad_Records();
@@ -238,19 +241,51 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
     return read;
 }
 
-// Forgets every change not saved yet, as a keypad of another model
-// connects. True when there was any.
+// The model shown has changed: the user's changes stay only when they were
+// made for it. True when some were dropped.
+bool Widget::Unsaved_Model_Check()
+{
+    const bool dropped = memcmp(Model_Shown(), Unsaved_Model, sizeof Unsaved_Model) != 0 && Drop_Unsaved_Changes();
+    memcpy(Unsaved_Model, Model_Shown(), sizeof Unsaved_Model);
+    return dropped;
+}
+
+// A model was picked in the chooser, with a keypad linked or not.
+void Widget::Model_Chosen()
+{
+    if (!Unsaved_Model_Check())
+        return;
+    Traversal_Key_Txt(Select_PHY_Key_Layer);
+    if (Is_New_Generation() && Select_PHY_Key_Mode == 8)
+        Show_Rgb_Layer();
+    Display_Changes_Dropped(Model_Change::Chosen);
+}
+
+// Forgets every change not saved yet, as the model shown changes to another:
+// each record and LED layer the user changed shows again what it showed
+// before. True when there was any. Save's flags all go: a record flagged
+// only by a View is the keypad's own and belongs to its model.
 bool Widget::Drop_Unsaved_Changes()
 {
-    bool any = false;
-    for (uchar flag : KeyVale_ModifyFlag)
-        any = any || flag == 1;
-    // Older keypads keep their LED settings in record 0, flagged as records.
-    for (int layer = 0; layer < LAYER_COUNT && Unsaved_Model[2] >= 10; ++layer)
-        any = any || Led_Layer_Changed(layer);
+    const bool any = Unsaved_Changes_Pending();
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
+            if (!Unsaved_Record[layer * RECORDS_PER_LAYER + r])
+                continue;
+            const int at = layer * LAYER_STRIDE + r * RECORD_SIZE;
+            memcpy(PHY_KEY_Value + at, Held_Records[0] + at, RECORD_SIZE);
+            memcpy(PHY2_KEY_Value + at, Held_Records[1] + at, RECORD_SIZE);
+        }
+        if (Led_Layer_Changed(layer)) {
+            memcpy(KeyBoard_KeyLed + layer * 48, Held_Led + layer * 48, 48);
+            RGB_LED_Md[layer] = Held_Led_Mode[layer];
+        }
+    }
+    memset(Unsaved_Record, 0, sizeof Unsaved_Record);
     Clean_Modify_KeyVale_flag();
     RgbLED_Change_Flag = 0;
     Led_Layers_Forget();
+    // Older keypads keep their LED settings in record 0, which no read fills.
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
         Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
     if (any)
@@ -258,14 +293,14 @@ bool Widget::Drop_Unsaved_Changes()
     return any;
 }
 
-// Puts the flagged records of `table`, a copy of the active table, back
-// into it. True when there was any.
+// Puts the records of `table`, a copy of the active table, that the user
+// changed back into it. True when there was any.
 bool Widget::Lay_Back_Unsaved_Records(const uchar *table)
 {
     bool any = false;
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
-            if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + r] != 1)
+            if (!Unsaved_Record[layer * RECORDS_PER_LAYER + r])
                 continue;
             memcpy(Key_Record_At(Active_Key_Table(), layer, r), table + layer * LAYER_STRIDE + r * RECORD_SIZE, RECORD_SIZE);
             any = true;
@@ -296,7 +331,9 @@ void Widget::Empty_Keypad_Records()
     uchar *table = Active_Key_Table();
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
-            if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] != 1)
+            // Nothing is known of this keypad's record yet.
+            Record_Empty(Key_Record_At(Held_Records[newer ? 1 : 0], layer, key), uchar(key), uchar(layer));
+            if (!Unsaved_Record[layer * RECORDS_PER_LAYER + key])
                 Record_Empty(Key_Record_At(table, layer, key), uchar(key), uchar(layer));
         }
     }

@@ -101,6 +101,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
     Keypad_Link::Outcome result = Keypad_Link::Outcome::Done;
     bool whole = true;
     int answered = 0; // layers whose replies all came
+    int answeredLayers = 0; // bit L-1 for layer L
     std::vector<Reply> replies;
     for (int layer = 1; layer <= layers && whole; ++layer) {
         replies.clear();
@@ -112,6 +113,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
             continue;
         }
         ++answered;
+        answeredLayers |= 1 << (layer - 1);
         for (size_t i = 0; i < order.size(); ++i) {
             const int key = order[i];
             uchar *record = Key_Record_At(read.data(), layer - 1, key);
@@ -135,9 +137,17 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
             whole = false;
         }
     }
-    if (whole)
+    if (whole) {
         memcpy(table, read.data(), TABLE_SIZE);
+        for (int layer = 0; layer < layers; ++layer) {
+            if (answeredLayers & (1 << layer)) {
+                for (int key : order)
+                    Hold_Record(table, layer, key);
+            }
+        }
+    }
     Layers_Read = whole ? answered : 0;
+    Layers_Stored = whole ? answeredLayers : 0;
     Traversal_Key_Txt(Select_PHY_Key_Layer);
     return result;
 }
@@ -166,11 +176,21 @@ Keypad_Link::Outcome Widget::Read_RgbLed_DataDsp()
         // A reply that does not come whole, or is followed by one too many,
         // leaves the layer as it was, and the page shows what memory holds,
         // not the keypad's settings: the user is told.
-        if (result == Keypad_Link::Outcome::Done)
+        if (result == Keypad_Link::Outcome::Done) {
             Led_Store_Reply(layer, replies[0].data(), RGB_LED_Md, KeyBoard_KeyLed);
+            Store_Led_Reply(layer, replies[0].data(), Held_Led_Mode, Held_Led);
+        }
         Show_Read_Outcome(result, Link_Loss::Led_Not_Read);
     }
+    Show_Rgb_Layer();
+    return result;
+}
 
+// The RGB page of a newer keypad: the shown layer's LED mode, and each key
+// tinted with its colour.
+void Widget::Show_Rgb_Layer()
+{
+    const uchar layer = Select_PHY_Key_Layer;
     const uchar mode = RGB_LED_Md[layer];
     if (mode <= 5)
         Show_Led_Mode(mode);
@@ -180,7 +200,6 @@ Keypad_Link::Outcome Widget::Read_RgbLed_DataDsp()
         if (auto *key = Key_Slot_Button(j))
             key->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]));
     }
-    return result;
 }
 
 // Save. A record stays flagged until the keypad has taken it and the save
@@ -216,8 +235,11 @@ void Widget::HID_write()
         anythingSaved = anythingSaved || saved;
         Blocking_Wait_Ms(Save_Wait_Ms);
         if (saved) {
-            for (int index : written)
+            for (int index : written) {
                 KeyVale_ModifyFlag[index] = 0;
+                Unsaved_Record[index] = false;
+                Hold_Record(table, index / RECORDS_PER_LAYER, index % RECORDS_PER_LAYER);
+            }
         }
         written.clear();
     };
@@ -261,6 +283,7 @@ void Widget::HID_write()
                 } else {
                     anythingSaved = true;
                     Led_Layer_Saved(i);
+                    Hold_Led_Layer(i);
                 }
             }
         }
@@ -291,7 +314,17 @@ void Widget::Read_configuration_clicked()
 {
     if (KeyBoard_Connect_Sta != 1)
         return;
-    const Keypad_Link::Outcome result = Is_New_Generation() ? read_Hidkey_Data(3, 25, 0) : read_Hidkey_Data(3, 15, 3);
+    const bool newer = Is_New_Generation();
+    const Keypad_Link::Outcome result = newer ? read_Hidkey_Data(3, 25, 0) : read_Hidkey_Data(3, 15, 3);
+    // The window shows the keypad's own records again: what the user had
+    // changed in them is over. Their flags stay, so that the next save
+    // sends them again, over any write the keypad still holds uncommitted.
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (Layers_Stored & (1 << layer)) {
+            for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer))
+                Unsaved_Record[layer * RECORDS_PER_LAYER + key] = false;
+        }
+    }
     Show_Read_Outcome(result, Records_Loss(result, Layers_Read));
 }
 

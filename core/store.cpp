@@ -1,6 +1,7 @@
 #include "store.h"
 #include "core/logging.h"
 #include "widget.h"
+#include "editor/pages.h"
 
 #include <cstring>
 
@@ -53,6 +54,8 @@ void Init_All_PHY_KEY_Value()
 
 void Widget::Flag_KeyVale_Modify(uchar layer, uchar key)
 {
+    Note_Unsaved_Change();
+    Unsaved_Record[layer * RECORDS_PER_LAYER + key] = true;
     KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] = 1;
     qCDebug(Quillbox_Log, "Modify key value Flag: Layer=%d  Key=%d \n", layer, key);
 }
@@ -60,4 +63,46 @@ void Widget::Flag_KeyVale_Modify(uchar layer, uchar key)
 void Widget::Clean_Modify_KeyVale_flag()
 {
     memset(KeyVale_ModifyFlag, 0, sizeof KeyVale_ModifyFlag);
+}
+
+// The first change after none pending belongs to the model shown now; every
+// later one too, since a change of the model shown drops them.
+void Widget::Note_Unsaved_Change()
+{
+    if (!Unsaved_Changes_Pending())
+        memcpy(Unsaved_Model, Model_Shown(), sizeof Unsaved_Model);
+}
+
+bool Widget::Unsaved_Changes_Pending() const
+{
+    for (bool changed : Unsaved_Record) {
+        if (changed)
+            return true;
+    }
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (Led_Layer_Changed(layer))
+            return true;
+    }
+    return false;
+}
+
+void Widget::Hold_Record(const uchar *table, int layer, int key)
+{
+    const int generation = table == PHY2_KEY_Value ? 1 : 0;
+    const int at = layer * LAYER_STRIDE + key * RECORD_SIZE;
+    memcpy(Held_Records[generation] + at, table + at, RECORD_SIZE);
+}
+
+void Widget::Hold_Led_Layer(int layer)
+{
+    memcpy(Held_Led + layer * 48, KeyBoard_KeyLed + layer * 48, 48);
+    Held_Led_Mode[layer] = RGB_LED_Md[layer];
+}
+
+void Widget::Hold_All()
+{
+    memcpy(Held_Records[0], PHY_KEY_Value, TABLE_SIZE);
+    memcpy(Held_Records[1], PHY2_KEY_Value, TABLE_SIZE);
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        Hold_Led_Layer(layer);
 }

@@ -57,3 +57,7 @@ inline uchar *Key_Record_At(uchar *table, int layer, int key)
 // The table of the keypad generation currently connected or chosen.
 inline bool Is_New_Generation() { return Cur_KeyBoard_KeyNum[2] >= 10; }
 inline uchar *Active_Key_Table() { return Is_New_Generation() ? PHY2_KEY_Value : PHY_KEY_Value; }
+
+// The model the window shows: the one last reported or chosen, or before
+// any, the default picture's.
+inline const uchar *Model_Shown() { return Cur_KeyBoard_KeyNum[0] ? Cur_KeyBoard_KeyNum : KeyBoard_KeyNum; }

@@ -87,6 +87,8 @@ Widget::Widget(QWidget *parent)
 
     Delay_Page_Init();
     InitPara();
+    Hold_All();
+    connect(Model_Dialog, &Dialog1::Model_Chosen, this, &Widget::Model_Chosen);
 
     if (KD_Ver_Infor == 2) {
         ui->LAYER_SELE->hide();

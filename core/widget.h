@@ -15,6 +15,7 @@
 
 #include "core/banner.h"
 #include "core/link.h"
+#include "core/store.h"
 
 #include <optional>
 
@@ -59,6 +60,7 @@ public:
     Keypad_Link::Outcome read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum);
     Keypad_Link::Outcome Read_CurKeyBoard_Data();
     Keypad_Link::Outcome Read_RgbLed_DataDsp();
+    void Show_Rgb_Layer();
     void HID_write();
 
     // core/banner.cpp
@@ -70,7 +72,7 @@ public:
     void Display_Keypad_Busy();   // a save found replies still coming: nothing sent
     void Display_Model_Unknown(); // a save before the open keypad's model is known: nothing sent
     void Display_Led_Unsaved(const std::vector<int> &layers); // a save held back LED colours never read
-    void Display_Changes_Dropped(); // a keypad of another model connected: unsaved changes dropped
+    void Display_Changes_Dropped(Model_Change cause); // the user's unsaved changes were for another model
 
     // editor/writers.cpp (true when the entry went into the record; a full
     // record is left as it was)
@@ -150,6 +152,7 @@ private slots:
     void slotSpinbox_slider();                   // editor/delaypage.cpp
     void slotslider_Spinbox();                   // editor/delaypage.cpp
     void onTimeupDestroy();                      // core/banner.cpp
+    void Model_Chosen();                         // core/pollloop.cpp
     void on_change_clicked();                    // editor/tabs.cpp
     void KB_UpData_SoftWare();                   // core/protocol.cpp
 
@@ -163,12 +166,31 @@ protected:
     void Display_Failure();
     void Display_Held_Failure(const QString &english, const QString &chinese);
     void End_Failure_Banner();
+    void Show_Queued_Notice();
+    bool Notice_Queued = false;          // a drop to be told once the failure held before it ends
+    Model_Change Queued_Cause = Model_Change::Connected;
     void Hold_Banner();
     void Set_Banner(const QString &text, const QString &style);
+    // core/store.cpp: the user's changes not saved yet. Save's flags also
+    // hold records a View sent back to the keypad; these are only what the
+    // user did, since the record was last read whole or saved.
+    bool Unsaved_Record[LAYER_COUNT * RECORDS_PER_LAYER] = {};
+    uchar Unsaved_Model[3] = {}; // the model shown when they were made
+    // What each record of both tables, and the LED settings, show while the
+    // user has not changed them: the keypad's, as last read, emptied or saved.
+    uchar Held_Records[2][TABLE_SIZE];
+    uchar Held_Led[LAYER_COUNT * 48];
+    uchar Held_Led_Mode[LAYER_COUNT];
+    void Note_Unsaved_Change();
+    bool Unsaved_Changes_Pending() const;
+    void Hold_Record(const uchar *table, int layer, int key);
+    void Hold_Led_Layer(int layer);
+    void Hold_All();
     // core/protocol.cpp
     void Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss);
     static Link_Loss Records_Loss(Keypad_Link::Outcome result, int layersRead);
     int Layers_Read = 0; // layers the last layer read stored
+    int Layers_Stored = 0; // which: bit L-1 for layer L
     void Take_Model_Reply(const Reply &reply);
     bool Model_Query_Unanswered = false; // this tick's model query went unanswered: the chooser stays
     // core/pollloop.cpp
@@ -180,8 +202,8 @@ protected:
     Keypad_Link::Outcome First_Connect_Older();
     void Empty_Keypad_Records();
     bool Drop_Unsaved_Changes();
+    bool Unsaved_Model_Check();
     bool Lay_Back_Unsaved_Records(const uchar *table);
-    uchar Unsaved_Model[3] = {}; // the model the changes not saved yet were made for
     bool Changes_Dropped = false; // the first connection just dropped them: a keypad of another model
     bool Model_Query_Due = true;     // its model is to be asked (again) before anything is read
     QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle

@@ -77,11 +77,14 @@ QLabel *Dialog1::Model_Picture(int id) const
 
 void Dialog1::on_changeButtonGroup(int id)
 {
-    if (const Chooser_Model *model = Chooser_Model_Of(id)) {
+    const Chooser_Model *model = Chooser_Model_Of(id);
+    if (model) {
         Cur_KeyBoard_KeyNum[0] = model->keys;
         Cur_KeyBoard_KeyNum[1] = model->knobs;
     }
     qCDebug(Quillbox_Log, "Select_PHY_Key value is  %d ", id);
+    if (model)
+        emit Model_Chosen();
 }
 
 void Dialog1::Set_Dsp_Kb_Size()

@@ -46,6 +46,9 @@ public:
     Ui_Dialog1 *ui;
     QButtonGroup *buttonGroup;
 
+signals:
+    void Model_Chosen(); // a click named a model in Cur_KeyBoard_KeyNum
+
 public slots:
     void on_changeButtonGroup(int id);
 

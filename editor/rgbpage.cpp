@@ -44,7 +44,11 @@ void Widget::Set_Rgb_KeyColor()
             rgb[1] = uchar(color.green());
             rgb[2] = uchar(color.blue());
             RgbLED_Change_Flag = 1;
-            Led_Note_Colour(layer, key);
+            // An older keypad keeps its LED settings in record 0 instead.
+            if (Is_New_Generation()) {
+                Note_Unsaved_Change();
+                Led_Note_Colour(layer, key);
+            }
             qCDebug(Quillbox_Log) << "KeyBoard_KeyLed updated:" << "R:" << int(rgb[0]) << "G:" << int(rgb[1]) << "B:" << int(rgb[2]);
         };
         connect(swatch, &QPushButton::clicked, this, LED_Color_Clicked);
@@ -59,7 +63,10 @@ void Widget::Set_Rgb_KeyColor()
             RGB_LED_Md[layer] = uchar(n);
             Show_Led_Mode(n);
             RgbLED_Change_Flag = 1;
-            Led_Note_Mode(layer);
+            if (Is_New_Generation()) {
+                Note_Unsaved_Change();
+                Led_Note_Mode(layer);
+            }
             qCDebug(Quillbox_Log) << "Selected mode:" << int(RGB_LED_Md[layer]);
         };
         connect(modeButton, &QPushButton::clicked, modeButton, LED_Mode_Clicked, Qt::DirectConnection);

@@ -81,4 +81,7 @@ void Widget::Set_Keyboard_Ver_SLOT(int id)
     HID_write();
     Blocking_Wait_Ms(Model_Set_Wait_Ms);
     Read_KeyBoard_KeyNum();
+    // What the save could not write was made for the model the keypad had.
+    if (Unsaved_Changes_Pending() && Unsaved_Model_Check())
+        Display_Changes_Dropped(Model_Change::Connected);
 }

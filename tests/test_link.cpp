@@ -721,7 +721,8 @@ private slots:
             for (int t = 0; t <= int(Link_Trouble::Busy); ++t)
                 for (int l = 0; l <= int(Link_Loss::Some_Not_Saved); ++l)
                     texts << Failure_Text(Link_Trouble(t), Link_Loss(l), english);
-            texts << Led_Unsaved_Text({0, 1, 2}, english) << Changes_Dropped_Text(english);
+            texts << Led_Unsaved_Text({0, 1, 2}, english) << Changes_Dropped_Text(Model_Change::Connected, english)
+                  << Changes_Dropped_Text(Model_Change::Chosen, english);
         }
         texts << QStringLiteral("Keypad access denied: install the udev rule (README), then plug it in again")
               << QStringLiteral("Keypad model not known yet: nothing was saved");
