@@ -10,6 +10,7 @@ uchar PHY2_KEY_Value[TABLE_SIZE];
 uchar KeyVale_ModifyFlag[LAYER_COUNT * RECORDS_PER_LAYER];
 
 uchar Cur_KeyBoard_KeyNum[3] = {0, 0, 0};
+const uchar Default_KeyBoard_KeyNum[3] = {15, 3, 0};
 uchar KeyBoard_KeyNum[3] = {15, 3, 0};
 uchar Select_PHY_Key_Layer = 0;
 uchar Select_PHY_Key = 0;

@@ -58,6 +58,12 @@ inline uchar *Key_Record_At(uchar *table, int layer, int key)
 inline bool Is_New_Generation() { return Cur_KeyBoard_KeyNum[2] >= 10; }
 inline uchar *Active_Key_Table() { return Is_New_Generation() ? PHY2_KEY_Value : PHY_KEY_Value; }
 
+// The model drawn before any is reported or chosen.
+extern const uchar Default_KeyBoard_KeyNum[3];
 // The model the window shows: the one last reported or chosen, or before
 // any, the default picture's.
-inline const uchar *Model_Shown() { return Cur_KeyBoard_KeyNum[0] ? Cur_KeyBoard_KeyNum : KeyBoard_KeyNum; }
+inline const uchar *Model_Shown()
+{
+    const bool none = !Cur_KeyBoard_KeyNum[0] && !Cur_KeyBoard_KeyNum[1] && !Cur_KeyBoard_KeyNum[2];
+    return none ? Default_KeyBoard_KeyNum : Cur_KeyBoard_KeyNum;
+}

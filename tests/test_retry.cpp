@@ -24,6 +24,8 @@ const QString Connected = QStringLiteral("Device Connect");
 const QString Saved = QStringLiteral("Saved successfully");
 const QString Dropped = QStringLiteral("Unsaved changes dropped: another keypad model was connected");
 const QString DroppedCn = QStringLiteral("未保存的更改已丢弃：连接了其他型号的设备");
+const QString Chosen = QStringLiteral("Unsaved changes dropped: another keypad model was chosen");
+const QString ChosenCn = QStringLiteral("未保存的更改已丢弃：选择了其他型号的设备");
 const QString NothingSaved = QStringLiteral("Writing to the keypad failed: nothing was saved, try again");
 const QString SomeNotSaved = QStringLiteral("Writing to the keypad failed: some settings not saved, try again");
 const QString NoAnswer = QStringLiteral("Keypad did not answer in time: nothing was read");
@@ -94,6 +96,55 @@ void relink(Widget &w)
     QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
     fakehid::failWrites(nullptr);
     QVERIFY(support::tickUntilLinked(w) >= 0);
+}
+
+// A keypad of the model with records other than plugKeypad's (key 3 holds
+// an assignment), which also commits only with the save command.
+fakehid::Keypad &plugOtherUnit(uchar keys, uchar knobs, uchar variant)
+{
+    fakehid::Keypad &kp = fakehid::plug();
+    kp.setModel(keys, knobs, variant);
+    kp.fillPattern(9);
+    kp.commitsOnSave = true;
+    return kp;
+}
+
+// Whether every record a layer read of `kp` fills shows the keypad's own
+// bytes, except the records in `except` (layer * 60 + key).
+bool showsKeypadRecords(fakehid::Keypad &kp, const QList<int> &except = {})
+{
+    const bool newer = kp.isNewer();
+    const int last = newer ? 59 : 49;
+    for (int layer = 0; layer < 3; ++layer) {
+        for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
+            if (except.contains(layer * RECORDS_PER_LAYER + key))
+                continue;
+            QByteArray expected = raw(kp.record(layer, key) + 1, last);
+            expected[0] = char(key);
+            expected[1] = char(layer + 1);
+            if (raw(Key_Record_At(Active_Key_Table(), layer, key) + 1, last) != expected) {
+                qWarning("record %d of layer %d is not the keypad's", key, layer + 1);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool noFlags()
+{
+    for (uchar flag : KeyVale_ModifyFlag) {
+        if (flag)
+            return false;
+    }
+    return true;
+}
+
+// The user picks a model in the chooser: 1 is 12 keys and 2 knobs, 6 is 9
+// keys and 3 knobs.
+void choose(Widget &w, int id)
+{
+    w.Model_Dialog->buttonGroup->button(id)->click();
 }
 
 int recordWrites(const QList<QByteArray> &sent)
@@ -458,6 +509,284 @@ private slots:
         QCOMPARE(banner(*w), Saved);
         QCOMPARE(sentBytes(), (QList<QByteArray>{request("03" + led.toHex()), request("03FDFEFF")}));
         QCOMPARE(int(kp.record(0, 0)[11]), 0x53); // mode 3, colour 5
+    }
+
+    // A View puts the keypad's own records back on screen: what the user had
+    // changed in them is over, though Save still sends them. Another unit
+    // plugged in afterwards gets none of the first one's records, and a
+    // keypad of another model drops nothing.
+    void viewEndsTheChange_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<bool>("clearAll"); // else key 3 of layer 1 gets B
+        QTest::addColumn<bool>("otherModel");
+        for (int variant : {0, 12}) {
+            const char *gen = variant ? "newer" : "older";
+            QTest::addRow("%s, key 3, another unit", gen) << variant << false << false;
+            QTest::addRow("%s, Clear All, another unit", gen) << variant << true << false;
+            QTest::addRow("%s, key 3, another model", gen) << variant << false << true;
+            QTest::addRow("%s, Clear All, another model", gen) << variant << true << true;
+        }
+    }
+    void viewEndsTheChange()
+    {
+        QFETCH(int, variant);
+        QFETCH(bool, clearAll);
+        QFETCH(bool, otherModel);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+        fakehid::Keypad &first = plugKeypad(newer ? 12 : 15, newer ? 2 : 3, uchar(variant));
+        support::tick(*w, 2);
+        if (clearAll) {
+            w->Layer_Group->button(0)->click();
+            w->ui->cancel_2->click();
+        } else {
+            giveKey3B(*w, 0);
+        }
+        QCOMPARE(flagOf(0, 3), uchar(1));
+        w->ui->Read_Configuration->click();
+        QCOMPARE(banner(*w), Connected);
+        QVERIFY(showsKeypadRecords(first));
+        QCOMPARE(key3Caption(*w, 0), QStringLiteral("NULL"));
+        QCOMPARE(flagOf(0, 3), uchar(1)); // Save would send it again
+
+        first.unplug();
+        support::tick(*w);
+        const bool secondNewer = otherModel ? !newer : newer;
+        fakehid::Keypad &second = plugOtherUnit(secondNewer ? 12 : 15, secondNewer ? 2 : 3, secondNewer ? 12 : 0);
+        const QByteArray untouched = keypadRecords(second);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        QCOMPARE(banner(*w), Connected);
+        QVERIFY(showsKeypadRecords(second));
+        QVERIFY(key3Caption(*w, 0) != QStringLiteral("NULL"));
+        QVERIFY(noFlags());
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        QVERIFY(fakehid::writes().empty());
+        QCOMPARE(keypadRecords(second), untouched);
+    }
+
+    // A keypad that holds record writes until a save command: key 3's write
+    // went through, its save command did not. A View shows the keypad's own
+    // key 3 again; Save then stores that key 3, over the write still held,
+    // with the user's key 5.
+    void refusedSaveCommandThenView_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::newRow("older") << 0;
+        QTest::newRow("newer") << 12;
+    }
+    void refusedSaveCommandThenView()
+    {
+        QFETCH(int, variant);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugKeypad(newer ? 12 : 15, newer ? 2 : 3, uchar(variant));
+        support::tick(*w, 2);
+        const QByteArray key3 = raw(kp.record(0, 3), 64);
+        giveKey3B(*w, 0);
+        fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFD && b[2] == 0xFE; });
+        w->ui->download->click();
+        QCOMPARE(banner(*w), NothingSaved);
+        QCOMPARE(int(kp.uncommitted.size()), 1);
+        fakehid::failWrites(nullptr);
+
+        w->ui->Read_Configuration->click();
+        QCOMPARE(key3Caption(*w, 0), QStringLiteral("NULL"));
+        w->KeyButton_Group->button(5)->click();
+        QTest::mouseClick(w->ui->pushButton_C, Qt::LeftButton);
+        const QByteArray key5 = raw(Key_Record_At(Active_Key_Table(), 0, 5), newer ? 64 : 50);
+        QVERIFY(key5 != raw(kp.record(0, 5), key5.size()));
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        QCOMPARE(raw(kp.record(0, 3), 64), key3);
+        QCOMPARE(raw(kp.record(0, 5), key5.size()), key5);
+        QVERIFY(kp.uncommitted.empty());
+        QVERIFY(noFlags());
+    }
+
+    // Clear All on keys that were empty already is still the user's change:
+    // another unit of the model gets its keys cleared too.
+    void clearAllOnEmptyKeys_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::newRow("older") << 0;
+        QTest::newRow("newer") << 12;
+    }
+    void clearAllOnEmptyKeys()
+    {
+        QFETCH(int, variant);
+        const bool newer = variant >= 10;
+        const uchar keys = newer ? 12 : 15, knobs = newer ? 2 : 3;
+        auto w = support::makeWindow();
+        fakehid::Keypad &blank = fakehid::plug();
+        blank.setModel(keys, knobs, uchar(variant));
+        support::tick(*w, 2);
+        const QByteArray before = table();
+        w->Layer_Group->button(0)->click();
+        w->ui->cancel_2->click();
+        for (int key = 1; key <= 25; ++key) {
+            if (!w->Key_Slot_Button(key)->isHidden())
+                QCOMPARE(table().mid(key * RECORD_SIZE, RECORD_SIZE), before.mid(key * RECORD_SIZE, RECORD_SIZE));
+        }
+
+        blank.unplug();
+        support::tick(*w);
+        fakehid::Keypad &kp = plugOtherUnit(keys, knobs, uchar(variant));
+        const QByteArray untouched = keypadRecords(kp);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        QCOMPARE(banner(*w), Connected);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+
+        const int last = newer ? 59 : 49;
+        QByteArray expected = untouched;
+        int cleared = 0;
+        for (int key = 1; key <= 25; ++key) {
+            if (w->Key_Slot_Button(key)->isHidden())
+                continue;
+            ++cleared;
+            const int at = key * 64;
+            QCOMPARE(raw(kp.record(0, key) + 4, last - 3), QByteArray(last - 3, '\0'));
+            expected.replace(at, 64, raw(kp.record(0, key), 64));
+        }
+        QVERIFY(cleared >= keys);
+        QCOMPARE(keypadRecords(kp), expected); // nothing else
+    }
+
+    // A change belongs to the model shown when it was made: a choice of
+    // another model in the chooser drops it, with a keypad linked or not;
+    // a choice of the same model keeps it.
+    void chooserChoiceDropsChanges_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<int>("keys"); // of the keypad edited, which has 3 knobs and is older
+        QTest::addColumn<bool>("linked"); // the silent keypad is read as the model shown before the choice
+        QTest::addColumn<QString>("text");
+        QTest::newRow("chosen while searching") << 1 << 15 << false << Chosen;
+        QTest::newRow("chosen while searching, Chinese") << 0 << 15 << false << ChosenCn;
+        QTest::newRow("chosen with the silent keypad linked") << 1 << 15 << true << Chosen;
+        QTest::newRow("the same model chosen") << 1 << 9 << false << QString();
+    }
+    void chooserChoiceDropsChanges()
+    {
+        QFETCH(int, lang);
+        QFETCH(int, keys);
+        QFETCH(bool, linked);
+        QFETCH(QString, text);
+        const bool kept = text.isEmpty();
+        auto w = support::makeWindow();
+        w->Lang_Mode = lang;
+        fakehid::Keypad &first = plugKeypad(uchar(keys), 3, 0);
+        support::tick(*w, 2);
+        w->Layer_Group->button(0)->click();
+        w->KeyButton_Group->button(5)->click();
+        QTest::mouseClick(w->ui->pushButton_B, Qt::LeftButton);
+        QCOMPARE(flagOf(0, 5), uchar(1));
+        first.unplug();
+        support::tick(*w);
+
+        fakehid::Keypad &silent = plugOtherUnit(uchar(keys), 3, 0);
+        silent.answersModel = false;
+        const QByteArray silentRecords = keypadRecords(silent);
+        support::tick(*w, 2);
+        QVERIFY(!w->Model_Dialog->isHidden());
+        if (linked) {
+            QVERIFY(support::tickUntilLinked(*w) >= 0); // read as the model shown
+            QCOMPARE(button(*w, "pushButton_K5")->text(), QStringLiteral("B"));
+        } else {
+            silent.unplug();
+            support::tick(*w);
+        }
+
+        choose(*w, 6); // 9 keys, 3 knobs
+        if (kept) {
+            QVERIFY(banner(*w) != Chosen);
+            QCOMPARE(flagOf(0, 5), uchar(1));
+        } else {
+            QCOMPARE(banner(*w), text);
+            QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
+            QVERIFY(noFlags());
+            QMetaObject::invokeMethod(w.get(), "onTimeupDestroy"); // its time is over
+        }
+        if (linked) {
+            support::tick(*w); // lays the chosen model out
+            QVERIFY(w->Model_Dialog->isHidden());
+            // Key 5 shows the silent keypad's own record again.
+            QVERIFY(showsKeypadRecords(silent));
+            fakehid::clearWrites();
+            w->ui->download->click();
+            QCOMPARE(banner(*w), Saved);
+            QVERIFY(fakehid::writes().empty());
+            QCOMPARE(keypadRecords(silent), silentRecords);
+            return;
+        }
+
+        fakehid::Keypad &kp = plugOtherUnit(9, 3, 0);
+        const QByteArray untouched = keypadRecords(kp);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        QCOMPARE(banner(*w), lang == 1 ? Connected : QStringLiteral("设备已连接")); // nothing more to drop
+        QCOMPARE(button(*w, "pushButton_K5")->text() == QLatin1String("B"), kept);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), lang == 1 ? Saved : QStringLiteral("保存成功"));
+        QCOMPARE(recordWrites(sentBytes()), kept ? 1 : 0);
+        QCOMPARE(keypadRecords(kp).mid(5 * 64, 64) != untouched.mid(5 * 64, 64), kept);
+        QCOMPARE(keypadRecords(kp).mid(6 * 64), untouched.mid(6 * 64));
+    }
+
+    // A keypad of another model whose first layer read goes out of step:
+    // the failure is said first, and the drop once its time is over.
+    void failedReadThenDrop_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("dropped");
+        QTest::newRow("English") << 1 << "Keypad replies out of step: nothing was read" << Dropped;
+        QTest::newRow("Chinese") << 0 << "设备应答错乱：未读取任何设置" << DroppedCn;
+    }
+    void failedReadThenDrop()
+    {
+        QFETCH(int, lang);
+        QFETCH(QString, failure);
+        QFETCH(QString, dropped);
+        auto w = support::makeWindow();
+        w->Lang_Mode = lang;
+        fakehid::Keypad &first = plugKeypad(12, 2, 12);
+        support::tick(*w, 2);
+        giveKey3B(*w, 0);
+        first.unplug();
+        support::tick(*w);
+
+        fakehid::Keypad &kp = plugOtherUnit(15, 3, 0);
+        kp.duplicateReply = 1; // the first reply of the first layer read; reply 0 is the model's
+        const QByteArray untouched = keypadRecords(kp);
+        support::tick(*w, 2);
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
+        QCOMPARE(banner(*w), failure);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
+        QVERIFY(noFlags());
+        support::tick(*w);
+        QCOMPARE(banner(*w), failure); // held against the poll
+
+        QMetaObject::invokeMethod(w.get(), "onTimeupDestroy"); // its time is over
+        QCOMPARE(banner(*w), dropped);
+        QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(1));
+        QMetaObject::invokeMethod(w.get(), "onTimeupDestroy");
+        QCOMPARE(Dev_Sta_Ds_Flag, uchar(0)); // said once
+        support::tick(*w);
+        QVERIFY(banner(*w) != dropped);
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QVERIFY(fakehid::writes().empty());
+        QCOMPARE(keypadRecords(kp), untouched);
     }
 
     // A View whose every layer request fails to go out read nothing; with
