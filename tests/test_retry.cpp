@@ -147,6 +147,14 @@ void choose(Widget &w, int id)
     w.Model_Dialog->buttonGroup->button(id)->click();
 }
 
+// A row of an older and one of a newer keypad, by its variant byte.
+void generationRows()
+{
+    QTest::addColumn<int>("variant");
+    QTest::newRow("older") << 0;
+    QTest::newRow("newer") << 12;
+}
+
 int recordWrites(const QList<QByteArray> &sent)
 {
     int n = 0;
@@ -572,12 +580,7 @@ private slots:
     // went through, its save command did not. A View shows the keypad's own
     // key 3 again; Save then stores that key 3, over the write still held,
     // with the user's key 5.
-    void refusedSaveCommandThenView_data()
-    {
-        QTest::addColumn<int>("variant");
-        QTest::newRow("older") << 0;
-        QTest::newRow("newer") << 12;
-    }
+    void refusedSaveCommandThenView_data() { generationRows(); }
     void refusedSaveCommandThenView()
     {
         QFETCH(int, variant);
@@ -611,12 +614,7 @@ private slots:
 
     // Clear All on keys that were empty already is still the user's change:
     // another unit of the model gets its keys cleared too.
-    void clearAllOnEmptyKeys_data()
-    {
-        QTest::addColumn<int>("variant");
-        QTest::newRow("older") << 0;
-        QTest::newRow("newer") << 12;
-    }
+    void clearAllOnEmptyKeys_data() { generationRows(); }
     void clearAllOnEmptyKeys()
     {
         QFETCH(int, variant);
