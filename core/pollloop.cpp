@@ -263,31 +263,29 @@ void Widget::Model_Chosen()
 
 // Forgets every change not saved yet, as the model shown changes to another:
 // each record and LED layer the user changed shows again what it showed
-// before. True when there was any. Save's flags all go: a record flagged
-// only by a View is the keypad's own and belongs to its model.
+// before, and is not saved. True when there was any. What the open keypad
+// holds stays as it was: records a View flagged, LED layers read from it.
 bool Widget::Drop_Unsaved_Changes()
 {
     const bool any = Unsaved_Changes_Pending();
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
-            if (!Unsaved_Record[layer * RECORDS_PER_LAYER + r])
+            const int index = layer * RECORDS_PER_LAYER + r;
+            if (!Unsaved_Record[index])
                 continue;
             const int at = layer * LAYER_STRIDE + r * RECORD_SIZE;
             memcpy(PHY_KEY_Value + at, Held_Records[0] + at, RECORD_SIZE);
             memcpy(PHY2_KEY_Value + at, Held_Records[1] + at, RECORD_SIZE);
+            Unsaved_Record[index] = false;
+            KeyVale_ModifyFlag[index] = 0;
         }
         if (Led_Layer_Changed(layer)) {
             memcpy(KeyBoard_KeyLed + layer * 48, Held_Led + layer * 48, 48);
             RGB_LED_Md[layer] = Held_Led_Mode[layer];
         }
     }
-    memset(Unsaved_Record, 0, sizeof Unsaved_Record);
-    Clean_Modify_KeyVale_flag();
     RgbLED_Change_Flag = 0;
-    Led_Layers_Forget();
-    // Older keypads keep their LED settings in record 0, which no read fills.
-    for (int layer = 0; layer < LAYER_COUNT; ++layer)
-        Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
+    Led_Changes_Forget();
     if (any)
         qCDebug(Quillbox_Log, "unsaved changes dropped: another keypad model");
     return any;

@@ -151,6 +151,12 @@ void Led_Layers_Forget()
         source = Led_Layer_Source();
 }
 
+void Led_Changes_Forget()
+{
+    for (int layer = 0; layer < 3; ++layer)
+        Led_Layer_Saved(layer);
+}
+
 void Led_Layers_Unmark()
 {
     for (Led_Layer_Source &source : Led_Sources)

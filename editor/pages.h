@@ -70,6 +70,8 @@ QString Led_Byte_Text(uchar ledByte, const QString *colourNames, const QString *
 void Led_Layer_Mark(int layer);
 bool Led_Layer_Marked(int layer);
 void Led_Layers_Forget();
+// The user's changes not saved yet are dropped; which layers were read stays.
+void Led_Changes_Forget();
 // Another keypad was opened: no layer holds its settings yet, while the
 // user's changes not saved yet stay noted.
 void Led_Layers_Unmark();

@@ -738,6 +738,34 @@ private slots:
         QCOMPARE(keypadRecords(kp).mid(6 * 64), untouched.mid(6 * 64));
     }
 
+    // A choice in the chooser changes nothing of what the linked keypad
+    // holds: an LED layer read from it is still written at the next Save.
+    void chooserChoiceKeepsLedLayersRead()
+    {
+        auto w = support::makeWindow();
+        fakehid::Keypad &first = plugKeypad(12, 2, 12);
+        support::tick(*w, 2);
+        first.unplug();
+        support::tick(*w);
+        fakehid::Keypad &silent = plugOtherUnit(12, 2, 12);
+        silent.answersModel = false;
+        QVERIFY(support::tickUntilLinked(*w) >= 0); // read as the model shown
+        support::openTab(*w, 3);
+        QVERIFY(Led_Layer_Marked(0));
+
+        choose(*w, 2); // 5 keys, no knob: nothing was pending
+        QCOMPARE(banner(*w), Connected);
+        support::tick(*w);
+        w->KeyButton_Group->button(1)->click();
+        QTest::mouseClick(button(*w, "LED_color_1"), Qt::LeftButton);
+        const QByteArray colour = raw(KeyBoard_KeyLed, 3);
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        QCOMPARE(raw(silent.ledColors[0], 3), colour);
+        QCOMPARE(raw(silent.ledColors[0] + 3, 45), raw(KeyBoard_KeyLed + 3, 45));
+    }
+
     // A keypad of another model whose first layer read goes out of step:
     // the failure is said first, and the drop once its time is over.
     void failedReadThenDrop_data()

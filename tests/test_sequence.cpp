@@ -367,21 +367,22 @@ struct Window
             return false;
         const bool any = pending();
         for (int i = 0; i < 180; ++i) {
-            if (user[i])
-                for (int g = 0; g < 2; ++g)
-                    table[g][i / 60][i % 60] = held[g][i / 60][i % 60];
+            if (!user[i])
+                continue;
+            for (int g = 0; g < 2; ++g)
+                table[g][i / 60][i % 60] = held[g][i / 60][i % 60];
+            user[i] = flag[i] = false;
         }
+        // What the open keypad holds stays: a View's flags, the LED layers
+        // read from it.
         for (int l = 0; l < 3; ++l) {
             if (ledChanged(l)) {
                 std::copy(heldLed[l], heldLed[l] + 48, led[l]);
                 ledMode[l] = heldMode[l];
             }
             coloured[l] = 0;
-            modeSet[l] = ledRead[l] = false;
-            table[0][l][0] = startRecord();
+            modeSet[l] = false;
         }
-        memset(user, 0, sizeof user);
-        memset(flag, 0, sizeof flag);
         changesModel = m;
         return any;
     }
