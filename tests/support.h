@@ -236,6 +236,26 @@ private:
     QtMessageHandler previous;
 };
 
+// A positive whole number from the environment, or `fallback`.
+inline int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+// Rows "seed N" of a column "seed": `count` seeds from 1, or as many as
+// <prefix>_SEEDS says from <prefix>_FIRST_SEED.
+inline void seedRows(const char *prefix, int count)
+{
+    QTest::addColumn<int>("seed");
+    const QByteArray name(prefix);
+    const int first = envInt(name + "_FIRST_SEED", 1);
+    const int n = envInt(name + "_SEEDS", count);
+    for (int seed = first; seed < first + n; ++seed)
+        QTest::addRow("seed %d", seed) << seed;
+}
+
 // Contrast ratio of two colours, (lighter + 0.05) / (darker + 0.05) of their
 // relative luminances: 4.5 is the least that keeps text readable.
 inline double contrast(const QColor &a, const QColor &b)

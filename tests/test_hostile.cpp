@@ -34,13 +34,6 @@ namespace {
 
 void discardMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
 class Hostile
 {
 public:
@@ -397,11 +390,7 @@ private slots:
 
     void hostileKeypad_data()
     {
-        QTest::addColumn<int>("seed");
-        const int first = envInt("QUILLBOX_HOSTILE_FIRST_SEED", 1);
-        const int count = envInt("QUILLBOX_HOSTILE_SEEDS", 4);
-        for (int seed = first; seed < first + count; ++seed)
-            QTest::addRow("seed %d", seed) << seed;
+        support::seedRows("QUILLBOX_HOSTILE", 4);
     }
     void hostileKeypad()
     {

@@ -34,13 +34,6 @@ namespace {
 
 void discardMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
 const QString Connected = QStringLiteral("Device Connect");
 const QString Disconnected = QStringLiteral("Device Disconnect USB");
 const QString Saved = QStringLiteral("Saved successfully");
@@ -971,14 +964,24 @@ class TestSequence : public QObject
         o.selectKey(k);
     }
 
+    // Clicks a key the picture shows, up to key `last`, picked at random;
+    // 0 when it shows none.
+    int clickShownKey(int last = 25)
+    {
+        const std::vector<int> keys = slotsShown(last);
+        if (keys.empty())
+            return 0;
+        const int k = keys[size_t(pick(0, int(keys.size()) - 1))];
+        clickKey(k);
+        return k;
+    }
+
     void editLetter()
     {
         toTab(0);
-        const std::vector<int> keys = slotsShown();
-        if (keys.empty())
+        const int k = clickShownKey();
+        if (!k)
             return;
-        const int k = keys[size_t(pick(0, int(keys.size()) - 1))];
-        clickKey(k);
         const int letter = pick(0, 25);
         doing += QStringLiteral(" key %1 layer %2 letter %3").arg(k).arg(o.layer + 1).arg(QChar('A' + letter));
         QTest::mouseClick(support::button(*w, QStringLiteral("pushButton_%1").arg(QChar('A' + letter))), Qt::LeftButton);
@@ -988,11 +991,9 @@ class TestSequence : public QObject
     void clearKey()
     {
         toTab(0);
-        const std::vector<int> keys = slotsShown();
-        if (keys.empty())
+        const int k = clickShownKey();
+        if (!k)
             return;
-        const int k = keys[size_t(pick(0, int(keys.size()) - 1))];
-        clickKey(k);
         doing += QStringLiteral(" key %1 layer %2").arg(k).arg(o.layer + 1);
         w->ui->cancel->click();
         o.clearKey();
@@ -1016,11 +1017,9 @@ class TestSequence : public QObject
         toTab(3);
         if (o.shown.newer()) {
             if (chance(0.7)) {
-                const std::vector<int> keys = slotsShown(16);
-                if (keys.empty())
+                const int k = clickShownKey(16);
+                if (!k)
                     return;
-                const int k = keys[size_t(pick(0, int(keys.size()) - 1))];
-                clickKey(k);
                 const int swatch = pick(1, 8);
                 doing += QStringLiteral(" colour %1 key %2 layer %3").arg(swatch).arg(k).arg(o.layer + 1);
                 QTest::mouseClick(support::button(*w, QStringLiteral("LED_color_%1").arg(swatch)), Qt::LeftButton);
@@ -1157,16 +1156,12 @@ private slots:
 
     void sequence_data()
     {
-        QTest::addColumn<int>("seed");
-        const int first = envInt("QUILLBOX_SEQUENCE_FIRST_SEED", 1);
-        const int count = envInt("QUILLBOX_SEQUENCE_SEEDS", 8);
-        for (int seed = first; seed < first + count; ++seed)
-            QTest::addRow("seed %d", seed) << seed;
+        support::seedRows("QUILLBOX_SEQUENCE", 8);
     }
     void sequence()
     {
         QFETCH(int, seed);
-        const int steps = envInt("QUILLBOX_SEQUENCE_STEPS", 150);
+        const int steps = support::envInt("QUILLBOX_SEQUENCE_STEPS", 150);
         rng.seed(unsigned(seed));
         o = Window();
         failure.clear();
