@@ -607,6 +607,10 @@ class TestSequence : public QObject
     // runs its first connection.
     void plugIn(Unit *u, bool faults = true)
     {
+        // A report a poll of the host, polls 1 to 3 ms apart, the first
+        // reply at any phase of them.
+        u->kp->intervalMs = pick(1, 3);
+        u->kp->gridPhaseMs = pick(1, u->kp->intervalMs);
         u->kp->replug();
         plugged = u;
         support::tick(*w);
@@ -1063,7 +1067,6 @@ class TestSequence : public QObject
         u->kp->setModel(m.keys, m.knobs, m.variant);
         u->kp->fillPattern(pattern);
         u->kp->commitsOnSave = true;
-        u->kp->intervalMs = pick(0, 2) == 2 ? 1 : 0; // at a real keypad's pace, or every reply at once
         u->kp->unplug();
         u->model = m;
         u->take();
