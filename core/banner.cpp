@@ -187,18 +187,17 @@ void Widget::Display_Led_Unsaved(const std::vector<int> &layers)
 void Widget::Display_Changes_Dropped(Model_Change cause)
 {
     if (Dev_Sta_Ds_Flag == 1 && Banner_Failure) {
-        Notice_Queued = true;
-        Queued_Cause = cause;
+        Queued_Drop = cause;
         return;
     }
-    Notice_Queued = false;
+    Queued_Drop.reset();
     Display_Held_Failure(Changes_Dropped_Text(cause, true), Changes_Dropped_Text(cause, false));
 }
 
 void Widget::Show_Queued_Notice()
 {
-    if (Notice_Queued)
-        Display_Changes_Dropped(Queued_Cause);
+    if (Queued_Drop)
+        Display_Changes_Dropped(*Queued_Drop);
 }
 
 // A read has just succeeded: a failure still held on the banner is over.

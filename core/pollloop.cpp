@@ -237,7 +237,7 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
         if (Led_Layer_Changed(layer))
             RgbLED_Change_Flag = 1;
     }
-    Show_Read_Outcome(read, Records_Loss(read, Layers_Read));
+    Show_Read_Outcome(read, Records_Loss(read, Layers_Stored));
     return read;
 }
 

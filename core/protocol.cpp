@@ -44,13 +44,13 @@ void Widget::Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss)
     }
 }
 
-// What a layer read that ended so, having stored `layersRead` layers, left
-// unread: a layer whose request did not go out is only skipped; any other
-// failure stores nothing.
-Link_Loss Widget::Records_Loss(Keypad_Link::Outcome result, int layersRead)
+// What a layer read that ended so, having stored the layers of
+// `layersStored`, left unread: a layer whose request did not go out is only
+// skipped; any other failure stores nothing.
+Link_Loss Widget::Records_Loss(Keypad_Link::Outcome result, int layersStored)
 {
-    return result == Keypad_Link::Outcome::Not_Sent && layersRead > 0 ? Link_Loss::Not_Every_Layer_Read
-                                                                      : Link_Loss::Nothing_Read;
+    return result == Keypad_Link::Outcome::Not_Sent && layersStored != 0 ? Link_Loss::Not_Every_Layer_Read
+                                                                         : Link_Loss::Nothing_Read;
 }
 
 void Widget::Take_Model_Reply(const Reply &reply)
@@ -100,8 +100,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
     std::vector<uchar> read(table, table + TABLE_SIZE);
     Keypad_Link::Outcome result = Keypad_Link::Outcome::Done;
     bool whole = true;
-    int answered = 0; // layers whose replies all came
-    int answeredLayers = 0; // bit L-1 for layer L
+    int answered = 0; // layers whose replies all came: bit L-1 for layer L
     std::vector<Reply> replies;
     for (int layer = 1; layer <= layers && whole; ++layer) {
         replies.clear();
@@ -112,8 +111,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
             whole = got == Keypad_Link::Outcome::Not_Sent;
             continue;
         }
-        ++answered;
-        answeredLayers |= 1 << (layer - 1);
+        answered |= 1 << (layer - 1);
         for (size_t i = 0; i < order.size(); ++i) {
             const int key = order[i];
             uchar *record = Key_Record_At(read.data(), layer - 1, key);
@@ -140,14 +138,13 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
     if (whole) {
         memcpy(table, read.data(), TABLE_SIZE);
         for (int layer = 0; layer < layers; ++layer) {
-            if (answeredLayers & (1 << layer)) {
+            if (answered & (1 << layer)) {
                 for (int key : order)
                     Hold_Record(table, layer, key);
             }
         }
     }
-    Layers_Read = whole ? answered : 0;
-    Layers_Stored = whole ? answeredLayers : 0;
+    Layers_Stored = whole ? answered : 0;
     Traversal_Key_Txt(Select_PHY_Key_Layer);
     return result;
 }
@@ -325,7 +322,7 @@ void Widget::Read_configuration_clicked()
                 Unsaved_Record[layer * RECORDS_PER_LAYER + key] = false;
         }
     }
-    Show_Read_Outcome(result, Records_Loss(result, Layers_Read));
+    Show_Read_Outcome(result, Records_Loss(result, Layers_Stored));
 }
 
 void Widget::KB_UpData_SoftWare()

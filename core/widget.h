@@ -167,8 +167,7 @@ protected:
     void Display_Held_Failure(const QString &english, const QString &chinese);
     void End_Failure_Banner();
     void Show_Queued_Notice();
-    bool Notice_Queued = false;          // a drop to be told once the failure held before it ends
-    Model_Change Queued_Cause = Model_Change::Connected;
+    std::optional<Model_Change> Queued_Drop; // to be told once the failure held before it ends
     void Hold_Banner();
     void Set_Banner(const QString &text, const QString &style);
     // core/store.cpp: the user's changes not saved yet. Save's flags also
@@ -188,9 +187,8 @@ protected:
     void Hold_All();
     // core/protocol.cpp
     void Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss);
-    static Link_Loss Records_Loss(Keypad_Link::Outcome result, int layersRead);
-    int Layers_Read = 0; // layers the last layer read stored
-    int Layers_Stored = 0; // which: bit L-1 for layer L
+    static Link_Loss Records_Loss(Keypad_Link::Outcome result, int layersStored);
+    int Layers_Stored = 0; // layers the last layer read stored: bit L-1 for layer L
     void Take_Model_Reply(const Reply &reply);
     bool Model_Query_Unanswered = false; // this tick's model query went unanswered: the chooser stays
     // core/pollloop.cpp
