@@ -29,11 +29,12 @@ static const char *const Loss_Texts[][2] = {
 static const char *const Changes_Dropped_Texts[][2] = {
     {"Unsaved changes dropped: another keypad model was connected", "未保存的更改已丢弃：连接了其他型号的设备"},
     {"Unsaved changes dropped: another keypad model was chosen", "未保存的更改已丢弃：选择了其他型号的设备"},
+    {"Unsaved changes dropped: keys this keypad does not have", "未保存的更改已丢弃：此设备没有这些按键"},
 };
 
 static_assert(std::size(Trouble_Texts) == size_t(Link_Trouble::Busy) + 1, "a text for every trouble");
 static_assert(std::size(Loss_Texts) == size_t(Link_Loss::Some_Not_Saved) + 1, "a text for every loss");
-static_assert(std::size(Changes_Dropped_Texts) == size_t(Model_Change::Chosen) + 1, "a text for every cause");
+static_assert(std::size(Changes_Dropped_Texts) == size_t(Model_Change::Keys_Missing) + 1, "a text for every cause");
 
 QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english)
 {

@@ -28,12 +28,13 @@ QString Failure_Text(Link_Trouble trouble, Link_Loss loss, bool english);
 // A save that held back the LED colours of layers (0-based) never read from
 // the keypad.
 QString Led_Unsaved_Text(const std::vector<int> &layers, bool english);
-// How the model shown came to change.
+// Why the user's unsaved changes were dropped.
 enum class Model_Change {
-    Connected, // a keypad of another model connected
-    Chosen,    // another model was picked in the chooser
+    Connected,    // a keypad of another model connected
+    Chosen,       // another model was picked in the chooser
+    Keys_Missing, // a save found changes of keys the keypad shown does not have
 };
 
-// The model shown changed while changes were not saved yet: they were
-// dropped.
+// The user's changes not saved yet were made for another model than the one
+// now shown, and were dropped.
 QString Changes_Dropped_Text(Model_Change cause, bool english);

@@ -89,8 +89,7 @@ void Widget::on_CleanALLButton_clicked()
         Clear_Record_Payload(layer, key);
         for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value})
             Record_Address(Key_Record_At(table, layer, key), uchar(key), uchar(layer));
-        QPushButton *slot = Key_Slot_Button(key);
-        if (slot && !slot->isHidden())
+        if (Slot_On_Picture(key))
             Flag_KeyVale_Modify(uchar(layer), uchar(key));
     }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // hid_info only tells whether a keypad was found; it points here once the
@@ -154,6 +155,7 @@ void Widget::Search_Keypad()
     hid_info = &Found_Marker;
     Link.Reset();
     Model_Query_Due = true;
+    Model_Queries_Unanswered = 0;
     Led_Layers_Unmark(); // LED settings in memory are not this keypad's
     // A record flagged only because a View read it holds the last keypad's
     // own assignment: it must not reach this one. The user's changes stay.
@@ -178,9 +180,12 @@ void Widget::Search_Keypad()
 //
 // A model reply that missed its 10 ms is awaited in the ticks that follow,
 // and nothing is read meanwhile: when it comes it is the model, as a reply
-// in time would have been; once it is forgotten, the keypad is read with the
-// model shown. A model reply that fails or comes twice leaves the model
-// unknown: nothing is read, and the model is asked again on a later tick.
+// in time would have been. Once it is forgotten the model is asked once
+// more, so that a reply lost on the way does not make a keypad of the newer
+// generation pass for one that never answers; a keypad that answers neither
+// is an older one, whatever keypad came before it, read with the model
+// shown. A model reply that fails or comes twice leaves the model unknown:
+// nothing is read, and the model is asked again on a later tick.
 std::optional<Keypad_Link::Outcome> Widget::First_Connect()
 {
     if (Link.Awaiting_Late_Reply())
@@ -194,25 +199,35 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
         }
         qCDebug(Quillbox_Log, "model reply came late");
         Take_Model_Reply(late);
-    } else if (Model_Query_Due) {
-        // Replies of an earlier query still on their way are read off by the
-        // ticks, not here in one long wait.
-        if (Link.Owed_Replies() > 0)
-            return std::nullopt;
-        const Keypad_Link::Outcome model = Read_KeyBoard_KeyNum();
-        if (model == Keypad_Link::Outcome::Unanswered) {
-            Link.Keep_Late_Reply();
-            Model_Query_Due = false;
-            // Nothing of the last keypad stays on show meanwhile.
-            Empty_Keypad_Records();
-            Traversal_Key_Txt(Select_PHY_Key_Layer);
-            return std::nullopt;
-        }
-        if (model != Keypad_Link::Outcome::Done) {
-            Model_Unknown(model);
-            return std::nullopt;
+    } else {
+        if (!Model_Query_Due && Model_Queries_Unanswered < 2)
+            Model_Query_Due = true;
+        if (Model_Query_Due) {
+            // Replies of an earlier query still on their way are read off by
+            // the ticks, not here in one long wait.
+            if (Link.Owed_Replies() > 0)
+                return std::nullopt;
+            const Keypad_Link::Outcome model = Read_KeyBoard_KeyNum();
+            if (model == Keypad_Link::Outcome::Unanswered) {
+                Link.Keep_Late_Reply();
+                Model_Query_Due = false;
+                // Nothing of the last keypad stays on show meanwhile.
+                if (Model_Queries_Unanswered++ == 0) {
+                    Empty_Keypad_Records();
+                    Traversal_Key_Txt(Select_PHY_Key_Layer);
+                }
+                return std::nullopt;
+            }
+            if (model != Keypad_Link::Outcome::Done) {
+                Model_Unknown(model);
+                return std::nullopt;
+            }
+        } else {
+            Take_Older_Generation();
         }
     }
+    Model_Query_Due = true;
+    Model_Queries_Unanswered = 0;
     Model_Query_Due = true;
 
     // Changes the user made for another model must not be written into this
@@ -250,9 +265,29 @@ bool Widget::Unsaved_Model_Check()
     return dropped;
 }
 
-// A model was picked in the chooser, with a keypad linked or not.
+// A keypad that never answered the model query is driven as an older one:
+// the chooser offers only older models, and the keypad before it says
+// nothing of this one.
+void Widget::Take_Older_Generation()
+{
+    qCDebug(Quillbox_Log, "model query never answered: an older keypad");
+    if (Cur_KeyBoard_KeyNum[2] == 0 && KeyBoard_KeyNum[2] == 0)
+        return;
+    Cur_KeyBoard_KeyNum[2] = 0;
+    KeyBoard_KeyNum[2] = 0;
+    Identify_KeyBoard_style();
+}
+
+// A model was picked in the chooser, with a keypad linked or not. The
+// picture follows at once, so that what the user edits next is made on the
+// model it is kept for; the chooser goes at the next tick with a keypad.
 void Widget::Model_Chosen()
 {
+    if (Cur_KeyBoard_KeyNum[0] == KeyBoard_KeyNum[0] && Cur_KeyBoard_KeyNum[1] == KeyBoard_KeyNum[1])
+        return;
+    memcpy(KeyBoard_KeyNum, Cur_KeyBoard_KeyNum, 3);
+    Identify_KeyBoard_style();
+    Model_Choice_Made = true;
     if (!Unsaved_Model_Check())
         return;
     Traversal_Key_Txt(Select_PHY_Key_Layer);
@@ -271,13 +306,8 @@ bool Widget::Drop_Unsaved_Changes()
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
             const int index = layer * RECORDS_PER_LAYER + r;
-            if (!Unsaved_Record[index])
-                continue;
-            const int at = layer * LAYER_STRIDE + r * RECORD_SIZE;
-            memcpy(PHY_KEY_Value + at, Held_Records[0] + at, RECORD_SIZE);
-            memcpy(PHY2_KEY_Value + at, Held_Records[1] + at, RECORD_SIZE);
-            Unsaved_Record[index] = false;
-            KeyVale_ModifyFlag[index] = 0;
+            if (Unsaved_Record[index])
+                Drop_Record(index);
         }
         if (Led_Layer_Changed(layer)) {
             memcpy(KeyBoard_KeyLed + layer * 48, Held_Led + layer * 48, 48);
@@ -399,15 +429,17 @@ Keypad_Link::Outcome Widget::First_Connect_Older()
     return read;
 }
 
-// Lays out a model that was reported or chosen and differs from the one
-// shown. The chooser stays open when this very tick's model query went
-// unanswered: the user has not chosen yet.
+// Lays out a model that differs from the one shown, and hides the chooser
+// once a model was chosen or laid out. It stays open when this very tick's
+// model query went unanswered and showed it: the user has not chosen yet.
 void Widget::Model_Check()
 {
-    if (Cur_KeyBoard_KeyNum[0] == KeyBoard_KeyNum[0] && Cur_KeyBoard_KeyNum[1] == KeyBoard_KeyNum[1])
-        return;
-    memcpy(KeyBoard_KeyNum, Cur_KeyBoard_KeyNum, 3);
-    Identify_KeyBoard_style();
-    if (!Model_Query_Unanswered)
+    bool settled = std::exchange(Model_Choice_Made, false);
+    if (Cur_KeyBoard_KeyNum[0] != KeyBoard_KeyNum[0] || Cur_KeyBoard_KeyNum[1] != KeyBoard_KeyNum[1]) {
+        memcpy(KeyBoard_KeyNum, Cur_KeyBoard_KeyNum, 3);
+        Identify_KeyBoard_style();
+        settled = true;
+    }
+    if (settled && !Model_Query_Unanswered)
         Model_Dialog->hide();
 }

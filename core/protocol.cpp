@@ -74,9 +74,13 @@ Keypad_Link::Outcome Widget::Read_KeyBoard_KeyNum()
     std::vector<Reply> replies;
     Keypad_Link::Outcome result = Link.Exchange(Model_Query_Report(), 1, replies, MODEL_REPLY_WAIT_MS);
     if (result == Keypad_Link::Outcome::Unanswered) {
-        Model_Dialog->show();
+        // The query asked again of a keypad that did not answer leaves the
+        // chooser as the user has it: shown, or gone with a choice.
+        if (Model_Queries_Unanswered == 0) {
+            Model_Dialog->show();
+            Model_Query_Unanswered = true;
+        }
         ui->Read_Configuration->setEnabled(false);
-        Model_Query_Unanswered = true;
         return result;
     }
     if (result == Keypad_Link::Outcome::Done)
@@ -220,6 +224,7 @@ void Widget::HID_write()
             Display_Keypad_Busy();
         return;
     }
+    const bool dropped = Drop_Records_Off_Picture();
     bool writeFailed = false;
     bool anythingSaved = false;
     std::vector<int> ledUnread; // layers whose changed LED colours were held back
@@ -293,10 +298,33 @@ void Widget::HID_write()
         Display_Link_Failure(Link_Trouble::Write_Failed, anythingSaved ? Link_Loss::Some_Not_Saved : Link_Loss::Nothing_Saved);
     } else if (!ledUnread.empty()) {
         Display_Led_Unsaved(ledUnread);
-    } else {
+    } else if (!dropped) {
         Display_Opt_Inf();
         qCDebug(Quillbox_Log, "download ok....\n");
     }
+    // Told after a failure held on the banner, or instead of the saved text.
+    if (dropped)
+        Display_Changes_Dropped(Model_Change::Keys_Missing);
+}
+
+// A flagged record of a slot the picture does not have was made for another
+// model, whatever flagged it: it is not sent, and the window shows again
+// what it showed before the change. An older keypad's LED record 0 is no
+// slot. True when there was any.
+bool Widget::Drop_Records_Off_Picture()
+{
+    bool any = false;
+    for (int index = 0; index < LAYER_COUNT * RECORDS_PER_LAYER; ++index) {
+        const int r = index % RECORDS_PER_LAYER;
+        if (KeyVale_ModifyFlag[index] != 1 || (r == 0 && !Is_New_Generation()) || Slot_On_Picture(r))
+            continue;
+        qCDebug(Quillbox_Log, "record %d of layer %d: no such key on this keypad, not sent", r, index / RECORDS_PER_LAYER);
+        Drop_Record(index);
+        any = true;
+    }
+    if (any)
+        Traversal_Key_Txt(Select_PHY_Key_Layer);
+    return any;
 }
 
 void Widget::on_confirmButton_clicked()

@@ -53,10 +53,12 @@ void Init_All_PHY_KEY_Value()
     }
 }
 
-void Widget::Flag_KeyVale_Modify(uchar layer, uchar key)
+void Widget::Flag_KeyVale_Modify(uchar layer, uchar key, bool usersChange)
 {
-    Note_Unsaved_Change();
-    Unsaved_Record[layer * RECORDS_PER_LAYER + key] = true;
+    if (usersChange) {
+        Note_Unsaved_Change();
+        Unsaved_Record[layer * RECORDS_PER_LAYER + key] = true;
+    }
     KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] = 1;
     qCDebug(Quillbox_Log, "Modify key value Flag: Layer=%d  Key=%d \n", layer, key);
 }
@@ -85,6 +87,17 @@ bool Widget::Unsaved_Changes_Pending() const
             return true;
     }
     return false;
+}
+
+// Record `index` (layer * 60 + record) shows again what it showed before
+// the user changed it, and is not saved.
+void Widget::Drop_Record(int index)
+{
+    const int at = index / RECORDS_PER_LAYER * LAYER_STRIDE + index % RECORDS_PER_LAYER * RECORD_SIZE;
+    memcpy(PHY_KEY_Value + at, Held_Records[0] + at, RECORD_SIZE);
+    memcpy(PHY2_KEY_Value + at, Held_Records[1] + at, RECORD_SIZE);
+    Unsaved_Record[index] = false;
+    KeyVale_ModifyFlag[index] = 0;
 }
 
 void Widget::Hold_Record(const uchar *table, int layer, int key)

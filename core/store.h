@@ -60,10 +60,10 @@ inline uchar *Active_Key_Table() { return Is_New_Generation() ? PHY2_KEY_Value :
 
 // The model drawn before any is reported or chosen.
 extern const uchar Default_KeyBoard_KeyNum[3];
-// The model the window shows: the one last reported or chosen, or before
-// any, the default picture's.
+// The model the window shows: the one laid out, or the default picture's
+// while none was reported or chosen (the default draws 0 keys, 0 knobs).
 inline const uchar *Model_Shown()
 {
-    const bool none = !Cur_KeyBoard_KeyNum[0] && !Cur_KeyBoard_KeyNum[1] && !Cur_KeyBoard_KeyNum[2];
-    return none ? Default_KeyBoard_KeyNum : Cur_KeyBoard_KeyNum;
+    const bool none = !KeyBoard_KeyNum[0] && !KeyBoard_KeyNum[1];
+    return none ? Default_KeyBoard_KeyNum : KeyBoard_KeyNum;
 }

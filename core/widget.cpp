@@ -166,6 +166,12 @@ QPushButton *Widget::Key_Slot_Button(int n) const
     return findChild<QPushButton *>(QStringLiteral("pushButton_K%1").arg(n));
 }
 
+bool Widget::Slot_On_Picture(int n) const
+{
+    const QPushButton *slot = n >= 1 && n <= 25 ? Key_Slot_Button(n) : nullptr;
+    return slot && !slot->isHidden();
+}
+
 void Widget::InitPara()
 {
     Init_All_PHY_KEY_Value();

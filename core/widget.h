@@ -52,7 +52,9 @@ public:
     void InitBasicEn();
 
     // core/store.cpp
-    void Flag_KeyVale_Modify(uchar layer, uchar key);
+    // A value the window loads into a control is no change of the user's:
+    // it may flag the record for Save, but it is not kept for another keypad.
+    void Flag_KeyVale_Modify(uchar layer, uchar key, bool usersChange = true);
     void Clean_Modify_KeyVale_flag();
 
     // core/protocol.cpp (the reads return how they ended)
@@ -115,6 +117,7 @@ public:
     // core/widget.cpp
     void Set_Tab_Style();
     QPushButton *Key_Slot_Button(int n) const; // pushButton_K<n>, null when the form has none
+    bool Slot_On_Picture(int n) const;         // key slot n (1..25) is drawn for the model shown
 
     Ui_Widget *ui;
     QButtonGroup *KeyButton_Group = nullptr;
@@ -183,14 +186,16 @@ protected:
     void Note_Unsaved_Change();
     bool Unsaved_Changes_Pending() const;
     void Hold_Record(const uchar *table, int layer, int key);
+    void Drop_Record(int index);
     void Hold_Led_Layer(int layer);
     void Hold_All();
     // core/protocol.cpp
     void Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss);
+    bool Drop_Records_Off_Picture();
     static Link_Loss Records_Loss(Keypad_Link::Outcome result, int layersStored);
     int Layers_Stored = 0; // layers the last layer read stored: bit L-1 for layer L
     void Take_Model_Reply(const Reply &reply);
-    bool Model_Query_Unanswered = false; // this tick's model query went unanswered: the chooser stays
+    bool Model_Query_Unanswered = false; // this tick's model query went unanswered and showed the chooser: it stays
     // core/pollloop.cpp
     void Search_Keypad();
     bool Keypad_Plugged_In() const; // the open keypad's own path still enumerates
@@ -204,6 +209,9 @@ protected:
     bool Lay_Back_Unsaved_Records(const uchar *table);
     bool Changes_Dropped = false; // the first connection just dropped them: a keypad of another model
     bool Model_Query_Due = true;     // its model is to be asked (again) before anything is read
+    int Model_Queries_Unanswered = 0; // model queries of the open keypad that got no reply
+    bool Model_Choice_Made = false;  // the chooser named another model: it goes at the next tick with a keypad
+    void Take_Older_Generation();
     QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle
     QSet<QByteArray> Unopened_Paths; // failed to open and still plugged in: logged once
     void Model_Check();
@@ -213,7 +221,8 @@ protected:
     int Delay_Box_Value[18] = {}; // what each delay spin box showed after its last change
     void Load_Delay_SpinBoxes();
     void Load_Selected_Key_Delays();
-    void Store_Entry_Delay(int k, int value);
+    void Store_Entry_Delay(int k, int value, bool usersChange);
+    bool Loading_Delays = false; // the page, not the user, is setting the delay boxes
     // editor/rgbpage.cpp
     void Show_Led_Mode(int mode); // marks LED_Mode_<mode> chosen, the others not
     // editor/dispatch.cpp

@@ -9,6 +9,7 @@
 #include "ui_widget.h"
 
 #include <QDebug>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -42,14 +43,15 @@ void Widget::Delay_Page_Init()
 }
 
 // Stores `value` as the delay of entry k of the selected key (newer record).
-void Widget::Store_Entry_Delay(int k, int value)
+// A value the page loaded into its box is not the user's change.
+void Widget::Store_Entry_Delay(int k, int value, bool usersChange)
 {
     uchar *rec = Selected_Newer_Record();
     Set_Entry_Delay(rec, k, value);
     // The flag sends the record: it must be addressed to this key, also when
     // it was never selected since a read filled it.
     Record_Address_Active(Select_PHY_Key_Layer, Select_PHY_Key);
-    Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
+    Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key, usersChange);
     qCDebug(Quillbox_Log) << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
 }
 
@@ -73,7 +75,7 @@ void Widget::onSpinBoxValueChanged(int value)
     if (value == box->minimum() && previous < value
         && Entry_Delay(Selected_Newer_Record(), k) >= value)
         return;
-    Store_Entry_Delay(k, value);
+    Store_Entry_Delay(k, value, !Loading_Delays);
 }
 
 // Shows the selected key's delays in the 18 spin boxes (the defaults when no
@@ -94,7 +96,7 @@ void Widget::Load_Delay_SpinBoxes()
         }
         Delay_Box_Value[k] = box->value();
         if (Select_PHY_Key && box->value() != stored)
-            Store_Entry_Delay(k, box->value());
+            Store_Entry_Delay(k, box->value(), false);
     }
 }
 
@@ -103,6 +105,7 @@ void Widget::Load_Delay_SpinBoxes()
 // box's shown value changes.
 void Widget::Load_Selected_Key_Delays()
 {
+    const QScopedValueRollback<bool> loading(Loading_Delays, true);
     const uchar *rec = Selected_Newer_Record();
     for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
         if (QSpinBox *box = delay_spinBoxes[k])

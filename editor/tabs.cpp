@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTranslator>
 
@@ -33,6 +34,8 @@ void Widget::on_tabWidget_currentChanged(int index)
     if (index == 3) {
         Prepare_Rgb_Page();
     } else if (index == 5) {
+        // A box the new range lifts is the page's doing, not the user's.
+        const QScopedValueRollback<bool> loading(Loading_Delays, true);
         for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
             if (QSpinBox *box = delay_spinBoxes[k]) {
                 box->setSuffix(QStringLiteral("   ms"));

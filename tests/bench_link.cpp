@@ -109,13 +109,18 @@ int main(int argc, char **argv)
         const double save = measure(
             rounds,
             [&] {
-                memset(KeyVale_ModifyFlag, 1, sizeof KeyVale_ModifyFlag);
+                // Every record of the keys and knobs shown, and an older
+                // keypad's LED records.
+                for (int i = 0; i < LAYER_COUNT * RECORDS_PER_LAYER; ++i) {
+                    const int r = i % RECORDS_PER_LAYER;
+                    KeyVale_ModifyFlag[i] = w->Slot_On_Picture(r) || (r == 0 && !variant);
+                }
                 fakehid::clearWrites();
                 fakehid::clearReads();
             },
             [&] { w->HID_write(); });
-        report(smoke, variant ? "Save of 3 x 60 records, newer keypad" : "Save of 3 x 60 records, older keypad", save);
-        if (fakehid::sentReports().size() != size_t(variant ? 181 : 183)) {
+        report(smoke, variant ? "Save of 3 x 24 records, newer keypad" : "Save of 3 x 25 records, older keypad", save);
+        if (fakehid::sentReports().size() != size_t(variant ? 73 : 78)) {
             fprintf(stderr, "unexpected number of reports: %zu\n", fakehid::sentReports().size());
             return 1;
         }

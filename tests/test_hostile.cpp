@@ -223,7 +223,9 @@ class TestHostile : public QObject
     }
 
     // Save, checking that the records flagged when it starts go out in
-    // layer and record order, each addressed to its own key and layer.
+    // layer and record order, each addressed to its own key and layer; of
+    // the slots, only those the picture has (an older keypad's LED record 0
+    // is none).
     void checkedSave(Widget &w)
     {
         std::vector<std::pair<int, int>> due;
@@ -231,7 +233,7 @@ class TestHostile : public QObject
         if (KeyBoard_Connect_Sta == 1) {
             for (int layer = 0; layer < LAYER_COUNT; ++layer)
                 for (int r = 0; r < RECORDS_PER_LAYER; ++r)
-                    if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + r] == 1)
+                    if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + r] == 1 && (w.Slot_On_Picture(r) || (r == 0 && !newer)))
                         due.push_back({layer, r});
         }
         const size_t before = fakehid::writes().size();

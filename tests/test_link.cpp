@@ -722,7 +722,8 @@ private slots:
                 for (int l = 0; l <= int(Link_Loss::Some_Not_Saved); ++l)
                     texts << Failure_Text(Link_Trouble(t), Link_Loss(l), english);
             texts << Led_Unsaved_Text({0, 1, 2}, english) << Changes_Dropped_Text(Model_Change::Connected, english)
-                  << Changes_Dropped_Text(Model_Change::Chosen, english);
+                  << Changes_Dropped_Text(Model_Change::Chosen, english)
+                  << Changes_Dropped_Text(Model_Change::Keys_Missing, english);
         }
         texts << QStringLiteral("Keypad access denied: install the udev rule (README), then plug it in again")
               << QStringLiteral("Keypad model not known yet: nothing was saved");
@@ -1015,9 +1016,10 @@ private slots:
 
     // No model reply on the first connection after start: the chooser shows
     // at once. Nothing is read while the reply may still come; once the line
-    // has been quiet long enough, the keypad is read with the model shown.
-    // The chooser stays up until the user picks a model, then the next tick
-    // lays it out.
+    // has been quiet long enough, the model is asked once more, without
+    // showing the chooser again, and only once that too has gone unanswered
+    // as long is the keypad read, as an older one. The chooser stays up
+    // until the user picks a model, then the next tick lays it out.
     void unansweredModelQueryKeepsChooser()
     {
         auto w = support::makeWindow();
@@ -1032,9 +1034,9 @@ private slots:
         QCOMPARE(sentBytes(), QList<QByteArray>{request("03FBFBFB")});
         QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
 
-        // The polls read nothing before the line has been quiet for QUIET_MS
+        // The polls send nothing before the line has been quiet for QUIET_MS
         // since the query, and the first to begin QUIET_MS after the poll
-        // that sent it reads the keypad.
+        // that sent it asks again.
         for (bool quiet = false; !quiet;) {
             QTest::qWait(100);
             quiet = fakehid::nowNs() >= polled + QUIET_MS * waits::Ms;
@@ -1042,28 +1044,35 @@ private slots:
             if (fakehid::nowNs() < queried + QUIET_MS * waits::Ms)
                 QCOMPARE(sentBytes().size(), 1);
         }
-        QCOMPARE(KeyBoard_Connect_Sta, uchar(1));
-        QCOMPARE(sentBytes().value(1), request("03FA0F0301")); // driven as an older keypad
+        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FBFBFB"), request("03FBFBFB")}));
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QVERIFY(!w->Model_Dialog->isHidden());
+        const long long asked = fakehid::sentReports()[1].atNs;
+        QVERIFY(support::tickUntilLinked(*w, 2 * QUIET_MS) >= 0);
+        QCOMPARE(sentBytes().value(2), request("03FA0F0301")); // driven as an older keypad
+        QVERIFY(fakehid::sentReports()[2].atNs >= asked + QUIET_MS * waits::Ms);
+        QVERIFY(!w->ui->Read_Configuration->isEnabled());
 
         support::tick(*w, 2);
         QVERIFY(!w->Model_Dialog->isHidden());
 
-        Cur_KeyBoard_KeyNum[0] = 9; // the user's choice in the chooser
-        Cur_KeyBoard_KeyNum[1] = 3;
+        w->Model_Dialog->buttonGroup->button(6)->click(); // 9 keys, 3 knobs
+        QCOMPARE(KeyBoard_KeyNum[0], uchar(9)); // drawn at once
+        QCOMPARE(KeyBoard_KeyNum[1], uchar(3));
+        QVERIFY(!w->Model_Dialog->isHidden());
         support::tick(*w);
         QVERIFY(w->Model_Dialog->isHidden());
-        QCOMPARE(KeyBoard_KeyNum[0], uchar(9));
-        QCOMPARE(KeyBoard_KeyNum[1], uchar(3));
     }
 
-    void choiceAppliedOnlyWithKeypad()
+    void choiceDrawnWhileSearching()
     {
         auto w = support::makeWindow();
         w->Model_Dialog->show();
-        Cur_KeyBoard_KeyNum[0] = 6;
-        Cur_KeyBoard_KeyNum[1] = 2;
-        support::tick(*w, 2); // searching: no model check
-        QCOMPARE(KeyBoard_KeyNum[0], uchar(15));
+        w->Model_Dialog->buttonGroup->button(4)->click(); // 6 keys, 2 knobs
+        QCOMPARE(KeyBoard_KeyNum[0], uchar(6)); // the picture follows at once
+        QCOMPARE(KeyBoard_KeyNum[1], uchar(2));
+        QVERIFY(w->ui->pushButton_K6->isVisible() && !w->ui->pushButton_K7->isVisible());
+        support::tick(*w, 2); // searching: the chooser stays until a keypad is found
         QVERIFY(!w->Model_Dialog->isHidden());
     }
 

@@ -738,8 +738,10 @@ private slots:
         QCOMPARE(keypadRecords(kp).mid(6 * 64), untouched.mid(6 * 64));
     }
 
-    // A choice in the chooser changes nothing of what the linked keypad
-    // holds: an LED layer read from it is still written at the next Save.
+    // A choice in the chooser changes nothing of what the keypad holds: a
+    // newer keypad whose first model reply was lost, picked as another model
+    // meanwhile, is read as the model it then reports, and an LED layer
+    // read from it is written at the next Save.
     void chooserChoiceKeepsLedLayersRead()
     {
         auto w = support::makeWindow();
@@ -747,23 +749,25 @@ private slots:
         support::tick(*w, 2);
         first.unplug();
         support::tick(*w);
-        fakehid::Keypad &silent = plugOtherUnit(12, 2, 12);
-        silent.answersModel = false;
-        QVERIFY(support::tickUntilLinked(*w) >= 0); // read as the model shown
-        support::openTab(*w, 3);
-        QVERIFY(Led_Layer_Marked(0));
-
+        fakehid::Keypad &kp = plugOtherUnit(12, 2, 12);
+        kp.dropReply = 0; // the model reply
+        support::tick(*w, 2);
+        QVERIFY(!w->Model_Dialog->isHidden());
         choose(*w, 2); // 5 keys, no knob: nothing was pending
+        QCOMPARE(int(KeyBoard_KeyNum[0]), 5);
+        support::openTab(*w, 3);
+        QVERIFY(support::tickUntilLinked(*w, 3 * QUIET_MS) >= 0); // asked again, answered
+        QCOMPARE(raw(KeyBoard_KeyNum, 3), QByteArray::fromHex("0C020C"));
+        QVERIFY(Led_Layer_Marked(0));
         QCOMPARE(banner(*w), Connected);
-        support::tick(*w);
         w->KeyButton_Group->button(1)->click();
         QTest::mouseClick(button(*w, "LED_color_1"), Qt::LeftButton);
         const QByteArray colour = raw(KeyBoard_KeyLed, 3);
         fakehid::clearWrites();
         w->ui->download->click();
         QCOMPARE(banner(*w), Saved);
-        QCOMPARE(raw(silent.ledColors[0], 3), colour);
-        QCOMPARE(raw(silent.ledColors[0] + 3, 45), raw(KeyBoard_KeyLed + 3, 45));
+        QCOMPARE(raw(kp.ledColors[0], 3), colour);
+        QCOMPARE(raw(kp.ledColors[0] + 3, 45), raw(KeyBoard_KeyLed + 3, 45));
     }
 
     // A keypad of another model whose first layer read goes out of step:

@@ -598,7 +598,9 @@ private slots:
 
         // Save: each flagged record goes out with the keypad's own bytes, as
         // after reading a keypad that answers at once.
-        const std::vector<std::pair<int, int>> edited{{0, 3}, {1, 12}, {2, order.back()}};
+        // The last record read that the picture has: a 12+2 keypad's second
+        // knob ends at slot 21.
+        const std::vector<std::pair<int, int>> edited{{0, 3}, {1, 12}, {2, newer ? 21 : order.back()}};
         for (const auto &e : edited)
             w->Flag_KeyVale_Modify(uchar(e.first), uchar(e.second));
         fakehid::clearWrites();
