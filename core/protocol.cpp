@@ -301,8 +301,10 @@ void Widget::HID_write()
     } else if (!dropped) {
         Display_Opt_Inf();
         qCDebug(Quillbox_Log, "download ok....\n");
+    } else {
+        Banner_Failure = false; // this save went through: a failure held from before is over
     }
-    // Told after a failure held on the banner, or instead of the saved text.
+    // Told after this save's failure, or instead of the saved text.
     if (dropped)
         Display_Changes_Dropped(Model_Change::Keys_Missing);
 }
@@ -310,21 +312,24 @@ void Widget::HID_write()
 // A flagged record of a slot the picture does not have was made for another
 // model, whatever flagged it: it is not sent, and the window shows again
 // what it showed before the change. An older keypad's LED record 0 is no
-// slot. True when there was any.
+// slot. True when any of them was the user's change; one the window only
+// loaded into a control goes unsaid.
 bool Widget::Drop_Records_Off_Picture()
 {
+    bool users = false;
     bool any = false;
     for (int index = 0; index < LAYER_COUNT * RECORDS_PER_LAYER; ++index) {
         const int r = index % RECORDS_PER_LAYER;
         if (KeyVale_ModifyFlag[index] != 1 || (r == 0 && !Is_New_Generation()) || Slot_On_Picture(r))
             continue;
         qCDebug(Quillbox_Log, "record %d of layer %d: no such key on this keypad, not sent", r, index / RECORDS_PER_LAYER);
+        users = users || Unsaved_Record[index];
         Drop_Record(index);
         any = true;
     }
     if (any)
         Traversal_Key_Txt(Select_PHY_Key_Layer);
-    return any;
+    return users;
 }
 
 void Widget::on_confirmButton_clicked()

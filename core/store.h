@@ -61,7 +61,8 @@ inline uchar *Active_Key_Table() { return Is_New_Generation() ? PHY2_KEY_Value :
 // The model drawn before any is reported or chosen.
 extern const uchar Default_KeyBoard_KeyNum[3];
 // The model the window shows: the one laid out, or the default picture's
-// while none was reported or chosen (the default draws 0 keys, 0 knobs).
+// while that is 0 keys and 0 knobs (a keypad that never reported a model
+// was laid out, and the default drawn for it).
 inline const uchar *Model_Shown()
 {
     const bool none = !KeyBoard_KeyNum[0] && !KeyBoard_KeyNum[1];
