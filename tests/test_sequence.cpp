@@ -1,28 +1,34 @@
 // A seeded random sequence of what a user and the cable do to the window:
-// letters, clears, LED colours and modes, Save, View, keypads unplugged and
-// plugged back, another unit of the same model, a keypad of another model, a
-// keypad that does not answer the model query and the chooser, writes that
-// fail, save commands refused, a keypad restarting during a Save, replies
-// sent twice or lost. After every step the window and the keypads are held
-// against a model the test keeps itself, from what the user did and what
-// each Save was told: what every keypad stores, which records each Save
-// writes, what the window shows, and what the banner says.
+// letters, clears, LED colours and modes, delays, Save, View, keypads
+// unplugged and plugged back, another unit of the same model, a keypad of
+// another model, an older keypad that does not answer the model query, a
+// model reply lost on the way, the chooser while searching, waiting or
+// linked, writes that fail, save commands refused, a keypad restarting
+// during a Save, replies sent twice or lost. After every step the window and
+// the keypads are held against a model the test keeps itself, from what the
+// user did and what each Save was told: what every keypad stores, which
+// requests each read and Save sends, what the window shows, and what the
+// banner says.
 //
 // The model follows the user's changes (U: what the user did to a record
 // since it was last read whole or saved) and Save's list (F: what the next
 // Save writes), which differ: a View ends U and keeps F, so that a keypad
 // still holding writes of a refused save command is sent what the window
-// shows; opening a keypad ends F where there is no U.
+// shows; a delay the delay page loads into its boxes sets F only; opening a
+// keypad ends F where there is no U.
 //
 // A fixed set of seeds runs by default; QUILLBOX_SEQUENCE_SEEDS=<n> runs n
 // seeds from QUILLBOX_SEQUENCE_FIRST_SEED (1), QUILLBOX_SEQUENCE_STEPS steps
 // each.
+#include "core/reports.h"
 #include "core/store.h"
 #include "dialogs/dialog1.h"
+#include "layouts/layoutmath.h"
 #include "support.h"
 #include "ui_widget.h"
 
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <array>
@@ -39,6 +45,7 @@ const QString Disconnected = QStringLiteral("Device Disconnect USB");
 const QString Saved = QStringLiteral("Saved successfully");
 const QString DroppedConnected = QStringLiteral("Unsaved changes dropped: another keypad model was connected");
 const QString DroppedChosen = QStringLiteral("Unsaved changes dropped: another keypad model was chosen");
+const QString DroppedOffPicture = QStringLiteral("Unsaved changes dropped: keys this keypad does not have");
 const QString NothingSaved = QStringLiteral("Writing to the keypad failed: nothing was saved, try again");
 const QString SomeNotSaved = QStringLiteral("Writing to the keypad failed: some settings not saved, try again");
 
@@ -61,6 +68,16 @@ const Model Chooser_Models[6] = {{12, 2, 0}, {5, 0, 0}, {3, 1, 0}, {6, 2, 0}, {6
 const uchar Swatch_Rgb[8][3] = {{255, 0, 0}, {255, 128, 60}, {255, 255, 60}, {0, 255, 0},
                                 {0, 255, 255}, {0, 0, 255}, {128, 0, 128}, {139, 0, 0}};
 const char *const Colour_Names[7] = {"Red", "Orange", "Yellow", "Green", "Cyan", "Blue", "Purple"};
+
+// The key slots the picture of a model has: its row of the drawing table,
+// as laid out for the emulated keypads' product id.
+std::set<int> slotsOf(const Model &m)
+{
+    std::set<int> onPicture;
+    for (const Kb_Step &s : Layout_Spec(Choose_Keyboard_Layout(m.keys, m.knobs, m.variant, m.variant, 0x8840, 0)).steps)
+        onPicture.insert(s.slot);
+    return onPicture;
+}
 
 Rec startRecord()
 {
@@ -117,6 +134,21 @@ Bytes recordReport(const Rec &rec, bool newer)
 bool isSaveCommand(const Bytes &b) { return b[1] == 0xFD && b[2] == 0xFE && b[3] == 0xFF; }
 
 QString hex(const uchar *b, int n) { return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b), n).toHex(' ')); }
+
+// The requests of a model query and of reads, as their first five bytes.
+QString requestText(std::initializer_list<uchar> head) { return hex(report(head).data(), 5); }
+const QString Model_Query = requestText({0xFB, 0xFB, 0xFB});
+// A whole read of a keypad of that generation: its three layers, then the
+// LED layer `ledLayer` (0..2) if any.
+QStringList wholeRead(bool newer, int ledLayer = -1)
+{
+    QStringList r;
+    for (uchar l = 1; l <= 3; ++l)
+        r << requestText({0xFA, uchar(newer ? 25 : 15), uchar(newer ? 0 : 3), l});
+    if (ledLayer >= 0)
+        r << requestText({0xFA, 0xB0, uchar(ledLayer)});
+    return r;
+}
 
 // One keypad of the pool: what it stores, as the test expects it.
 struct Unit
@@ -195,10 +227,17 @@ struct Window
     uchar led[3][48] = {}, ledMode[3] = {}, heldLed[3][48] = {}, heldMode[3] = {};
     quint16 coloured[3] = {};
     bool modeSet[3] = {}, ledRead[3] = {};
+    // Save sends the LED layers read: set by an LED change, and kept by an
+    // LED write that failed or was held back, whether its layer changed or not.
+    bool ledFlag = false;
     int boxes[18] = {};
+    bool ranged = false; // the delay page was entered: entries 2..18 start at 50, all end at 60000
     int layer = 0, key = 0, tab = 0;
     Unit *open = nullptr;
     bool linked = false;
+    bool chooser = false;    // on screen
+    bool choiceMade = false; // since the last poll that had a keypad open
+    bool viewEnabled = true;
 
     Window()
     {
@@ -229,29 +268,88 @@ struct Window
         user[l * 60 + k] = flag[l * 60 + k] = true;
     }
 
+    // A poll of the window. One with a keypad open ends the chooser a
+    // choice was made in, unless its own model query has just shown it.
+    void polled(bool keypadOpen, bool queryShowsChooser = false)
+    {
+        if (!keypadOpen)
+            return;
+        if (queryShowsChooser)
+            chooser = true;
+        else if (choiceMade)
+            chooser = false;
+        choiceMade = false;
+    }
+
+    // ---- delays (entry delays live in the newer layout) ----
+
+    int entryDelay(int box) const
+    {
+        const Rec &r = table[1][layer][key];
+        return r[size_t(6 + 3 * box)] << 8 | r[size_t(7 + 3 * box)];
+    }
+    int boxLow(int box) const { return ranged && box > 0 ? 50 : 0; }
+    // What a box shows for a stored delay: entries 2..18 never less than 50.
+    int boxFor(int box, int stored) const
+    {
+        return qBound(boxLow(box), box == 0 || stored > 50 ? stored : 50, ranged ? 60000 : 6000);
+    }
+    // A delay of the selected key: the user's change, or one the delay page
+    // loaded, which only sends the record with the next Save.
+    void storeDelay(int box, int ms, bool byUser)
+    {
+        Rec &r = table[1][layer][key];
+        r[size_t(6 + 3 * box)] = uchar(ms >> 8);
+        r[size_t(7 + 3 * box)] = uchar(ms);
+        address(rec(layer, key), key, layer);
+        if (byUser)
+            change(layer, key);
+        else
+            flag[layer * 60 + key] = true;
+    }
+    // A delay box whose value changes: with a key selected, a delay of that
+    // key. A box lifted to its floor keeps a delay already at or above it.
+    void setBox(int box, int value, bool byUser)
+    {
+        const int previous = boxes[box];
+        if (previous == value)
+            return;
+        boxes[box] = value;
+        if (key == 0 || (value == boxLow(box) && previous < value && entryDelay(box) >= value))
+            return;
+        storeDelay(box, value, byUser);
+    }
+    // The page shows the selected key's delays (with none, the defaults)
+    // without a box signalling; a delay a box cannot show takes what it shows.
+    void loadBoxes()
+    {
+        for (int b = 0; b < 18; ++b) {
+            const int stored = key ? entryDelay(b) : 0;
+            boxes[b] = boxFor(b, stored);
+            if (key && boxes[b] != stored)
+                storeDelay(b, boxes[b], false);
+        }
+    }
+    void enterDelayPage()
+    {
+        ranged = true;
+        for (int b = 1; b < 18; ++b)
+            if (boxes[b] < 50)
+                setBox(b, 50, false);
+        if (shown.newer())
+            loadBoxes();
+    }
+
     void selectKey(int k)
     {
         key = k;
         address(rec(layer, k), k, layer);
+        if (tab == 5 && shown.newer()) {
+            for (int b = 0; b < 18; ++b)
+                setBox(b, boxFor(b, entryDelay(b)), false);
+        }
     }
-    void storeDelay(int box, int ms)
-    {
-        Rec &r = table[1][layer][key]; // entry delays live in the newer layout
-        r[size_t(6 + 3 * box)] = uchar(ms >> 8);
-        r[size_t(7 + 3 * box)] = uchar(ms);
-        address(rec(layer, key), key, layer);
-        change(layer, key);
-    }
-    // A delay spin box set by the clear buttons: a change of its value with
-    // a key selected is a delay of that key.
-    void setBox(int box, int value)
-    {
-        if (boxes[box] == value)
-            return;
-        boxes[box] = value;
-        if (key != 0)
-            storeDelay(box, value);
-    }
+    // The clear buttons set the boxes as a user would.
     void clearKey()
     {
         if (key != 0) {
@@ -259,8 +357,8 @@ struct Window
                 std::fill(g[layer][key].begin() + 4, g[layer][key].end(), 0);
         }
         for (int b = 0; b < 18; ++b)
-            setBox(b, 50);
-        setBox(0, 0);
+            setBox(b, 50, true);
+        setBox(0, 0, true);
     }
     void letter(uchar usage)
     {
@@ -277,16 +375,17 @@ struct Window
         r[3] = 1;
         change(layer, key);
     }
-    void clearAll(const std::vector<int> &slotsShown)
+    void clearAll()
     {
         for (int b = 0; b < 18; ++b)
-            setBox(b, 50);
+            setBox(b, 50, true);
+        const std::set<int> onPicture = slotsOf(shown);
         for (int k = 1; k <= 25; ++k) {
             for (auto &g : table) {
                 std::fill(g[layer][k].begin() + 4, g[layer][k].end(), 0);
                 address(g[layer][k], k, layer);
             }
-            if (std::find(slotsShown.begin(), slotsShown.end(), k) != slotsShown.end())
+            if (onPicture.count(k))
                 change(layer, k);
         }
     }
@@ -304,18 +403,21 @@ struct Window
         r[11] = v;
         r[9] = 1;
         change(layer, 0);
+        ledFlag = true;
     }
     void ledColour(int k, int swatch)
     {
         std::copy(Swatch_Rgb[swatch - 1], Swatch_Rgb[swatch - 1] + 3, led[layer] + 3 * (k - 1));
         note();
         coloured[layer] |= quint16(1u << (k - 1));
+        ledFlag = true;
     }
     void ledModeClick(int m)
     {
         ledMode[layer] = uchar(m);
         note();
         modeSet[layer] = true;
+        ledFlag = true;
     }
     // An LED read of layer l from the open keypad: what the user changed in
     // it and has not saved stays.
@@ -339,10 +441,14 @@ struct Window
         key = 0;
         if (shown.newer() && tab == 3)
             readLed(l);
+        if (shown.newer() && tab == 5)
+            loadBoxes();
     }
     void openTab(int t)
     {
         tab = t;
+        if (t == 5)
+            enterDelayPage();
         if (t != 3)
             return;
         if (shown.newer())
@@ -351,14 +457,18 @@ struct Window
             key = 0;
     }
 
-    // The model shown is now m: changes made for another model are dropped.
-    // True when there were any.
+    // The model shown is now m: a key its picture lacks is no longer
+    // selected, and changes made for another model are dropped. True when
+    // there were any.
     bool modelShown(const Model &m)
     {
         shown = m;
+        if (key && !slotsOf(m).count(key))
+            key = 0;
         if (m == changesModel)
             return false;
         const bool any = pending();
+        ledFlag = false;
         for (int i = 0; i < 180; ++i) {
             if (!user[i])
                 continue;
@@ -395,8 +505,8 @@ struct Window
         }
         memset(known, 0, sizeof known);
     }
-    // Nothing of a keypad is known before it is read: the records a read
-    // fills are emptied, except those the user changed.
+    // Nothing of a keypad is known before it is read: the records a read of
+    // the generation shown fills are emptied, except those the user changed.
     void emptyRecords()
     {
         const int g = gen();
@@ -409,9 +519,10 @@ struct Window
             }
         }
     }
+    // The open keypad's records come in its own layout.
     Rec readInto(Rec r, int l, int k) const
     {
-        for (int i = 1; i <= (shown.newer() ? 59 : 49); ++i)
+        for (int i = 1; i <= (open->newer() ? 59 : 49); ++i)
             r[size_t(i)] = open->readByte(l, k, i);
         address(r, k, l);
         return r;
@@ -420,9 +531,10 @@ struct Window
     // of what it read; a first connection lays them back over it.
     void readAll(bool view)
     {
-        const int g = gen();
+        const bool newer = open->newer();
+        const int g = newer ? 1 : 0;
         for (int l = 0; l < 3; ++l) {
-            for (int k : readOrder(shown.newer())) {
+            for (int k : readOrder(newer)) {
                 const int i = l * 60 + k;
                 const Rec r = readInto(table[g][l][k], l, k);
                 held[g][l][k] = r;
@@ -438,8 +550,35 @@ struct Window
 
 struct Fault
 {
-    enum Kind { None, Twice, Lost } kind = None;
+    enum Kind { None, Twice, Lost, Model_Lost } kind = None;
     int reply = 0; // counted from the operation's first reply
+};
+
+// What the seeds did, for the summary lines.
+struct Counts
+{
+    int steps = 0, saves = 0, views = 0, connections = 0, drops = 0;
+    int silent = 0, silentAfterNewer = 0, newerAfterSilent = 0, modelLost = 0;
+    int choices[3] = {}; // searching, waiting, linked
+    int delaysSet = 0, offPicture = 0;
+
+    void add(const Counts &c)
+    {
+        steps += c.steps, saves += c.saves, views += c.views, connections += c.connections, drops += c.drops;
+        silent += c.silent, silentAfterNewer += c.silentAfterNewer, newerAfterSilent += c.newerAfterSilent;
+        modelLost += c.modelLost, delaysSet += c.delaysSet, offPicture += c.offPicture;
+        for (int i = 0; i < 3; ++i)
+            choices[i] += c.choices[i];
+    }
+    QString text() const
+    {
+        return QStringLiteral("%1 steps, %2 saves, %3 views, %4 connections, %5 drops; older silent %6 (%7 after a newer,"
+                              " %8 newer after one), model replies lost %9, choices %10/%11/%12 (searching/waiting/linked),"
+                              " delays set %13, Saves that dropped keys off the picture %14")
+            .arg(steps).arg(saves).arg(views).arg(connections).arg(drops).arg(silent).arg(silentAfterNewer)
+            .arg(newerAfterSilent).arg(modelLost).arg(choices[0]).arg(choices[1]).arg(choices[2]).arg(delaysSet)
+            .arg(offPicture);
+    }
 };
 
 } // namespace
@@ -456,7 +595,10 @@ class TestSequence : public QObject
     Unit *plugged = nullptr; // the unit on the cable, if any
     QString failure;         // the first check that failed in this step
     QString doing;           // what this step does, for the failure message
-    int saves = 0, views = 0, connections = 0, drops = 0;
+    Counts n;
+    Counts total;
+    bool lastLinkSilent = false; // the keypad linked last was taken for older, not having answered
+    std::vector<QSpinBox *> delayBoxes;
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
@@ -475,15 +617,84 @@ class TestSequence : public QObject
     // Ends a banner held on its timer, as 1.5 s would.
     void endHold() { QMetaObject::invokeMethod(w.get(), "onTimeupDestroy"); }
 
-    std::vector<int> slotsShown(int last = 25) const
+    // Polls as the 100 ms timer would.
+    void poll(int count = 1, bool queryShowsChooser = false)
     {
-        std::vector<int> keys;
-        for (int k = 1; k <= last; ++k) {
+        for (int i = 0; i < count; ++i) {
+            const bool open = o.open != nullptr;
+            support::tick(*w);
+            o.polled(open, queryShowsChooser);
+        }
+    }
+
+    // The key slots the window shows.
+    std::set<int> slotsShown() const
+    {
+        std::set<int> keys;
+        for (int k = 1; k <= 25; ++k) {
             QPushButton *slot = w->Key_Slot_Button(k);
             if (slot && !slot->isHidden())
-                keys.push_back(k);
+                keys.insert(k);
         }
         return keys;
+    }
+    static QString slotList(const std::set<int> &keys)
+    {
+        QStringList l;
+        for (int k : keys)
+            l << QString::number(k);
+        return l.join(',');
+    }
+
+    // ---- the wire ----------------------------------------------------------
+
+    // The model queries and reads sent to `u` since write `base`.
+    QStringList requestsTo(const Unit *u, size_t base) const
+    {
+        QStringList out;
+        const std::vector<fakehid::Report> &wire = fakehid::writes();
+        for (size_t i = base; i < wire.size(); ++i) {
+            if (wire[i].keypadId == u->kp->id && (wire[i].bytes[1] == 0xFB || wire[i].bytes[1] == 0xFA))
+                out << hex(wire[i].bytes.data(), 5);
+        }
+        return out;
+    }
+    void expectRequests(const Unit *u, size_t base, const QStringList &want)
+    {
+        const QStringList got = requestsTo(u, base);
+        expect(got == want, QStringLiteral("%1 was sent\n  %2\nexpected\n  %3")
+                                .arg(QLatin1String(u->name), got.join("\n  "), want.join("\n  ")));
+    }
+    // Whatever faults cut a read short, every layer read asks for the
+    // records of the keypad's own generation.
+    void expectOwnGeneration(const Unit *u, size_t base)
+    {
+        const QStringList layers = wholeRead(u->newer());
+        for (const QString &r : requestsTo(u, base)) {
+            if (r.startsWith(QLatin1String("03 fa")) && !r.startsWith(QLatin1String("03 fa b0")))
+                expect(layers.contains(r), QStringLiteral("%1 was sent the layer read %2").arg(QLatin1String(u->name), r));
+        }
+    }
+    // The model is asked again only once the line has been quiet QUIET_MS
+    // after the first query; a keypad that answered neither is read only once
+    // it has been quiet as long after the second. Lower bounds: a busy host
+    // only makes the gaps longer.
+    void expectQuietWaits(const Unit *u, size_t base, bool readAfterSecondWait)
+    {
+        std::vector<long long> at; // the two queries, then the first read
+        const std::vector<fakehid::Report> &wire = fakehid::writes();
+        for (size_t i = base; i < wire.size() && at.size() < 3; ++i) {
+            if (wire[i].keypadId == u->kp->id && (wire[i].bytes[1] == 0xFB || (wire[i].bytes[1] == 0xFA && at.size() == 2)))
+                at.push_back(wire[i].atNs);
+        }
+        const long long quiet = QUIET_MS * 1000000LL;
+        if (!expect(at.size() == 3, QStringLiteral("%1 was not asked its model twice, then read").arg(QLatin1String(u->name))))
+            return;
+        expect(at[1] - at[0] >= quiet, QStringLiteral("the model was asked again %1 ms after the first query")
+                                           .arg((at[1] - at[0]) / 1000000));
+        if (readAfterSecondWait)
+            expect(at[2] - at[1] >= quiet, QStringLiteral("the keypad was read %1 ms after the second model query")
+                                               .arg((at[2] - at[1]) / 1000000));
     }
 
     // ---- checks after every step ----------------------------------------
@@ -521,6 +732,17 @@ class TestSequence : public QObject
         const uchar *m = Model_Shown();
         expect(Model{m[0], m[1], m[2]} == o.shown,
                QStringLiteral("model shown %1, expected %2").arg(Model{m[0], m[1], m[2]}.name(), o.shown.name()));
+        const std::set<int> drawn = slotsShown(), want = slotsOf(o.shown);
+        expect(drawn == want, QStringLiteral("the picture shows slots %1, expected %2").arg(slotList(drawn), slotList(want)));
+        expect(Select_PHY_Key == o.key, QStringLiteral("key %1 selected, expected %2").arg(Select_PHY_Key).arg(o.key));
+        expect(w->Model_Dialog->isVisible() == o.chooser,
+               QStringLiteral("the chooser is %1").arg(o.chooser ? "hidden" : "shown"));
+        expect(w->ui->Read_Configuration->isEnabled() == o.viewEnabled,
+               QStringLiteral("View is %1").arg(o.viewEnabled ? "disabled" : "enabled"));
+        for (int b = 0; b < 18; ++b) {
+            expect(delayBoxes[size_t(b)]->value() == o.boxes[b], QStringLiteral("delay box %1 shows %2, expected %3")
+                                                                      .arg(b + 1).arg(delayBoxes[size_t(b)]->value()).arg(o.boxes[b]));
+        }
         const uchar *table = Active_Key_Table();
         for (int l = 0; l < 3; ++l) {
             for (int k = 0; k < 60; ++k) {
@@ -537,14 +759,14 @@ class TestSequence : public QObject
         // Save has nothing left to send.
         if (!o.linked || o.open != plugged)
             return;
-        const int count = o.shown.newer() ? 59 : 49;
+        const bool newer = o.open->newer();
         for (int l = 0; l < 3; ++l) {
-            for (int k : readOrder(o.shown.newer())) {
+            for (int k : readOrder(newer)) {
                 const int i = l * 60 + k;
                 if (!o.known[i] || o.flag[i])
                     continue;
-                for (int b = 1; b <= count; ++b) {
-                    if (!expect(o.open->readByte(l, k, b) == o.held[o.gen()][l][k][size_t(b)],
+                for (int b = 1; b <= (newer ? 59 : 49); ++b) {
+                    if (!expect(o.open->readByte(l, k, b) == o.held[newer ? 1 : 0][l][k][size_t(b)],
                                 QStringLiteral("%1 stores record %2 of layer %3 other than the window last read or saved it")
                                     .arg(QLatin1String(o.open->name)).arg(k).arg(l + 1)))
                         return;
@@ -556,9 +778,20 @@ class TestSequence : public QObject
     // ---- the cable ------------------------------------------------------
 
     // Polls until the open keypad is linked; the test knows it was opened.
-    bool link()
+    // While the window waits for the model, View stays disabled and the
+    // chooser as the user left it.
+    bool link(int ms = 8000, bool waitingForModel = false)
     {
-        const bool linked = support::tickUntilLinked(*w, 8000) >= 0;
+        bool waitedRight = true;
+        const bool linked = support::tickUntil(*w, [&] {
+            o.polled(true);
+            const bool done = KeyBoard_Connect_Sta == 1;
+            if (waitingForModel && !done)
+                waitedRight = waitedRight && w->Model_Dialog->isVisible() == o.chooser && !w->ui->Read_Configuration->isEnabled();
+            return done;
+        }, ms) >= 0;
+        expect(waitedRight, QStringLiteral("while the model was awaited, View was enabled or the chooser %1")
+                                .arg(o.chooser ? "hidden" : "shown"));
         expect(linked, QStringLiteral("the keypad was never linked"));
         return linked;
     }
@@ -566,7 +799,7 @@ class TestSequence : public QObject
     // Waits until the replies a lost one left owed are forgotten.
     void settleLink()
     {
-        expect(support::tickUntil(*w, [this] { return w->Link.Owed_Replies() == 0; }, 8000) >= 0,
+        expect(support::tickUntil(*w, [this] { o.polled(true); return w->Link.Owed_Replies() == 0; }, 8000) >= 0,
                QStringLiteral("a lost reply is owed for ever"));
     }
 
@@ -579,11 +812,11 @@ class TestSequence : public QObject
             plugged->uncommitted.clear();
             plugged = nullptr;
         }
-        support::tick(*w);
+        poll();
         o.open = nullptr;
         o.linked = false;
         endHold();
-        support::tick(*w);
+        poll();
         expectBanner(Disconnected);
     }
 
@@ -611,24 +844,61 @@ class TestSequence : public QObject
         // reply at any phase of them.
         u->kp->intervalMs = pick(1, 3);
         u->kp->gridPhaseMs = pick(1, u->kp->intervalMs);
+        const size_t base = fakehid::writes().size();
         u->kp->replug();
         plugged = u;
-        support::tick(*w);
-        opened(u, faults);
+        poll();
+        opened(u, faults, base);
     }
 
-    void opened(Unit *u, bool faults)
+    void opened(Unit *u, bool faults, size_t base)
     {
         o.opened(u);
-        ++connections;
+        ++n.connections;
         if (u->kp->answersModel)
-            firstConnection(u, faults);
+            firstConnection(u, faults, base);
         else
-            silentConnection();
+            silentConnection(u, base);
     }
 
-    // The first connection, with a reply sent twice or lost now and then.
-    void firstConnection(Unit *u, bool faults)
+    // The first model query went unanswered: the chooser is shown, View
+    // disabled, and nothing of the last keypad stays on show.
+    void modelUnanswered()
+    {
+        poll(1, true);
+        expect(KeyBoard_Connect_Sta == 0 && w->Model_Dialog->isVisible() && !w->ui->Read_Configuration->isEnabled(),
+               QStringLiteral("an unanswered model query left the chooser hidden or View enabled"));
+        o.viewEnabled = false;
+        o.emptyRecords();
+    }
+
+    // What the user may do while the window waits for the model: choose
+    // models and edit what the picture shows, and perhaps unplug the keypad
+    // (with no choice made, the chooser stays while the window searches).
+    // False when it was unplugged.
+    bool whileWaiting()
+    {
+        const int actions = pick(0, 3);
+        const int unplugAfter = chance(0.3) ? pick(0, actions) : -1;
+        for (int i = 0; i < actions && i != unplugAfter; ++i) {
+            if (chance(0.4)) {
+                choose(pick(1, 6));
+            } else {
+                doing += QStringLiteral(" [edit");
+                editLetter();
+                doing += QStringLiteral("]");
+            }
+        }
+        if (unplugAfter < 0)
+            return true;
+        doing += QStringLiteral(" [unplugged while waiting]");
+        unplug();
+        return false;
+    }
+
+    // The first connection, with a reply sent twice or lost now and then,
+    // the model reply among them.
+    void firstConnection(Unit *u, bool faults, size_t base)
     {
         const bool newer = u->model.newer();
         const int records = 3 * int(readOrder(newer).size());
@@ -642,79 +912,125 @@ class TestSequence : public QObject
                 fault.kind = Fault::Lost;
                 fault.reply = pick(1, records + (ledRead ? 1 : 0));
             }
+        } else if (faults && chance(0.025)) {
+            // Each costs a wait of QUIET_MS.
+            fault.kind = Fault::Model_Lost;
         }
-        const int base = u->kp->repliesSent;
+        const int first = u->kp->repliesSent;
         if (fault.kind == Fault::Twice)
-            u->kp->duplicateReply = base + fault.reply;
-        if (fault.kind == Fault::Lost)
-            u->kp->dropReply = base + fault.reply;
+            u->kp->duplicateReply = first + fault.reply;
+        if (fault.kind == Fault::Lost || fault.kind == Fault::Model_Lost)
+            u->kp->dropReply = first + fault.reply;
         doing += faultText(fault);
         if (fault.kind == Fault::Twice && fault.reply == 0)
             o.emptyRecords(); // the model is not known: nothing of the last keypad stays
-        const bool linked = link();
+        bool linked = false;
+        if (fault.kind == Fault::Model_Lost) {
+            // The second query answers.
+            ++n.modelLost;
+            modelUnanswered();
+            linked = whileWaiting() && link(8000, true);
+        } else {
+            linked = link();
+        }
         u->kp->duplicateReply = u->kp->dropReply = -1;
         if (!linked)
             return;
 
+        o.chooser = false;
+        o.viewEnabled = true;
+        n.newerAfterSilent += newer && lastLinkSilent;
+        lastLinkSilent = false;
         const bool dropped = o.modelShown(u->model);
-        drops += dropped;
+        n.drops += dropped;
         o.emptyRecords();
-        const bool layersFail = fault.kind != Fault::None && fault.reply >= 1 && fault.reply <= records;
-        const bool ledFails = fault.kind != Fault::None && fault.reply == records + 1;
+        const bool layersFail = (fault.kind == Fault::Twice || fault.kind == Fault::Lost) && fault.reply >= 1 && fault.reply <= records;
+        const bool ledFails = (fault.kind == Fault::Twice || fault.kind == Fault::Lost) && fault.reply == records + 1;
+        const int ledLayer = newer && o.tab == 3 ? o.layer : -1;
         o.linked = true;
+        o.ledFlag = o.shown.newer() && (o.ledChanged(0) || o.ledChanged(1) || o.ledChanged(2));
         QString text;
         if (!layersFail) {
             o.readAll(false);
-            if (ledRead && !ledFails)
+            if (ledLayer >= 0 && !ledFails)
                 o.readLed(o.layer);
         }
+        // The older keypads' RGB page edits no key.
+        if (!newer && o.tab == 3)
+            o.key = 0;
         if (layersFail || ledFails) {
             text = QStringLiteral("%1: %2").arg(fault.kind == Fault::Twice ? QStringLiteral("Keypad replies out of step")
                                                                           : QStringLiteral("Keypad did not answer in time"),
                                                 ledFails ? QStringLiteral("LED settings not read") : QStringLiteral("nothing was read"));
         }
         checkConnectionBanner(text, dropped);
+        if (fault.kind == Fault::None) {
+            expectRequests(u, base, QStringList{Model_Query} + wholeRead(newer, ledLayer));
+        } else if (fault.kind == Fault::Model_Lost) {
+            expectRequests(u, base, QStringList{Model_Query, Model_Query} + wholeRead(newer, ledLayer));
+            expectQuietWaits(u, base, false);
+        } else {
+            expectOwnGeneration(u, base);
+        }
         if (fault.kind == Fault::Lost)
             settleLink();
     }
 
-    // A keypad that does not answer the model query: the chooser is shown,
-    // the user may pick models meanwhile, and the window gives up waiting and
-    // reads the keypad as the model shown.
-    void silentConnection()
+    // A keypad that does not answer the model query: while the window waits
+    // for a late reply the chooser is shown and nothing is read; then the
+    // model is asked once more, and a keypad that answers neither is an older
+    // one, read in the older layout with the keys and knobs shown.
+    void silentConnection(Unit *u, size_t base)
     {
-        support::tick(*w); // the model query goes unanswered
-        expect(KeyBoard_Connect_Sta == 0 && w->Model_Dialog->isVisible(), QStringLiteral("the chooser is not shown"));
-        o.emptyRecords();
-        for (int n = pick(0, 2); n > 0; --n)
-            choose(pick(1, 6));
-        if (!link())
+        const bool afterNewer = o.shown.newer();
+        modelUnanswered();
+        if (!whileWaiting() || !link(14000, true))
             return;
+        ++n.silent;
+        n.silentAfterNewer += afterNewer;
+        lastLinkSilent = true;
         o.linked = true;
-        const bool dropped = o.modelShown(o.shown);
-        drops += dropped;
+        o.viewEnabled = false; // its model never came: View waits for a model reply
+        const bool dropped = o.modelShown(Model{o.shown.keys, o.shown.knobs, 0});
+        o.ledFlag = false; // older keypads keep their LED settings in record 0
+        n.drops += dropped;
         o.emptyRecords();
         o.readAll(false);
-        if (o.shown.newer() && o.tab == 3)
-            o.readLed(o.layer);
+        if (o.tab == 3)
+            o.key = 0; // the older keypads' RGB page edits no key
         checkConnectionBanner(QString(), dropped);
+        expectRequests(u, base, QStringList{Model_Query, Model_Query} + wholeRead(false));
+        expectQuietWaits(u, base, true);
     }
 
     static QString faultText(const Fault &f)
     {
-        if (f.kind == Fault::None)
+        switch (f.kind) {
+        case Fault::None:
             return QString();
-        return QStringLiteral(" [reply %1 %2]").arg(f.reply).arg(f.kind == Fault::Twice ? "sent twice" : "lost");
+        case Fault::Model_Lost:
+            return QStringLiteral(" [model reply lost]");
+        default:
+            return QStringLiteral(" [reply %1 %2]").arg(f.reply).arg(f.kind == Fault::Twice ? "sent twice" : "lost");
+        }
     }
 
+    // A click in the chooser: another model shows at once with the variant
+    // shown, and the chooser goes at the next poll with a keypad open; the
+    // model shown changes nothing.
     void choose(int id)
     {
         endHold();
         const QString before = banner();
+        ++n.choices[!o.open ? 0 : o.linked ? 2 : 1];
         QMetaObject::invokeMethod(w->Model_Dialog, "on_changeButtonGroup", Q_ARG(int, id));
-        const Model &m = Chooser_Models[id - 1];
-        const bool dropped = o.modelShown(Model{m.keys, m.knobs, o.shown.variant});
-        drops += dropped;
+        const Model m{Chooser_Models[id - 1].keys, Chooser_Models[id - 1].knobs, o.shown.variant};
+        bool dropped = false;
+        if (m.keys != o.shown.keys || m.knobs != o.shown.knobs) {
+            dropped = o.modelShown(m);
+            o.choiceMade = true;
+        }
+        n.drops += dropped;
         doing += QStringLiteral(" [chose %1%2]").arg(id).arg(dropped ? ", dropped" : "");
         if (dropped)
             expectBanner(DroppedChosen);
@@ -722,11 +1038,30 @@ class TestSequence : public QObject
             expect(banner() == before, QStringLiteral("banner \"%1\" after a choice that dropped nothing").arg(banner()));
     }
 
+    // Linked to a keypad of a model not known, the user edits keys, Views
+    // what it holds, picks a model and perhaps saves: the records it read
+    // back stay flagged, also of keys the chosen picture lacks.
+    void lookAndChoose()
+    {
+        for (int i = pick(1, 3); i > 0; --i) {
+            doing += QStringLiteral(" [edit");
+            editLetter();
+            doing += QStringLiteral("]");
+        }
+        doing += QStringLiteral(" [View]");
+        view();
+        choose(pick(1, 6));
+        if (chance(0.5)) {
+            doing += QStringLiteral(" [Save]");
+            save();
+        }
+    }
+
     // ---- Save -----------------------------------------------------------
 
     void save()
     {
-        ++saves;
+        ++n.saves;
         const size_t base = fakehid::writes().size();
         if (!o.linked) {
             w->ui->download->click();
@@ -742,6 +1077,26 @@ class TestSequence : public QObject
             return;
         }
 
+        // A flagged record of a slot the picture lacks (an older keypad's LED
+        // record 0 aside) is not sent, whatever flagged it: it shows again
+        // what it showed before it was changed.
+        // Said only when one of them was the user's change.
+        const std::set<int> has = slotsOf(o.shown);
+        bool offPicture = false, anyOffPicture = false;
+        for (int i = 0; i < 180; ++i) {
+            const int l = i / 60, r = i % 60;
+            if (!o.flag[i] || (r == 0 && !o.shown.newer()) || has.count(r))
+                continue;
+            for (int g = 0; g < 2; ++g)
+                o.table[g][l][r] = o.held[g][l][r];
+            offPicture = offPicture || o.user[i];
+            anyOffPicture = true;
+            o.flag[i] = o.user[i] = false;
+        }
+        n.offPicture += anyOffPicture;
+        if (anyOffPicture)
+            doing += QStringLiteral(" [keys off the picture%1]").arg(offPicture ? "" : ", none the user's");
+
         // How many writes the Save makes, for placing a fault among them.
         int total = 0, records = 0;
         for (int l = 0; l < 3; ++l) {
@@ -752,7 +1107,7 @@ class TestSequence : public QObject
             total += inLayer + (!o.shown.newer() && inLayer ? 1 : 0);
         }
         if (o.shown.newer()) {
-            if (o.ledChanged(0) || o.ledChanged(1) || o.ledChanged(2))
+            if (o.ledFlag)
                 total += o.ledRead[0] + o.ledRead[1] + o.ledRead[2];
             total += records ? 1 : 0;
         }
@@ -837,17 +1192,21 @@ class TestSequence : public QObject
         }
         std::vector<int> heldBack;
         if (newer) {
-            if (o.ledChanged(0) || o.ledChanged(1) || o.ledChanged(2)) {
+            if (o.ledFlag) {
+                o.ledFlag = false;
                 for (int l = 0; l < 3; ++l) {
                     if (!o.ledRead[l]) {
-                        if (o.ledChanged(l))
+                        if (o.ledChanged(l)) {
                             heldBack.push_back(l);
+                            o.ledFlag = true;
+                        }
                         continue;
                     }
                     Bytes b = report({0xFE, 0xB0, uchar(l), o.ledMode[l]});
                     std::copy(o.led[l], o.led[l] + 48, b.begin() + 5);
                     if (!attempt(b)) {
                         writeFailed = true;
+                        o.ledFlag = true;
                     } else {
                         anythingSaved = true;
                         o.coloured[l] = 0;
@@ -889,8 +1248,15 @@ class TestSequence : public QObject
             text = QStringLiteral("LED colours of %1 %2 not saved: never read from the keypad")
                        .arg(layers.size() > 1 ? "layers" : "layer", list);
         }
+        if (offPicture && text == Saved)
+            text = DroppedOffPicture;
         expectBanner(text);
-        if (banner() == Saved) {
+        if (offPicture && text != DroppedOffPicture) {
+            // Told once the failure's hold ends.
+            endHold();
+            expectBanner(DroppedOffPicture);
+        }
+        if (!writeFailed && heldBack.empty()) {
             // The keypad holds every change the window shows.
             for (int i : changed) {
                 const Rec &shown = o.table[g][i / 60][i % 60];
@@ -907,11 +1273,12 @@ class TestSequence : public QObject
 
         if (dead) {
             // The keypad restarted: the window notices and opens it again.
-            support::tick(*w);
+            poll();
             o.open = nullptr;
             o.linked = false;
-            support::tick(*w);
-            opened(u, false);
+            const size_t reopen = fakehid::writes().size();
+            poll();
+            opened(u, false, reopen);
         }
     }
 
@@ -920,19 +1287,20 @@ class TestSequence : public QObject
     void view()
     {
         const size_t before = fakehid::writes().size();
-        if (!o.linked || !w->ui->Read_Configuration->isEnabled()) {
+        if (!o.linked || !o.viewEnabled) {
             w->ui->Read_Configuration->click();
             expect(fakehid::writes().size() == before, QStringLiteral("View read with no keypad linked, or its button disabled"));
             return;
         }
-        ++views;
-        const int records = 3 * int(readOrder(o.shown.newer()).size());
+        ++n.views;
+        Unit *u = o.open;
+        const int records = 3 * int(readOrder(u->newer()).size());
         Fault fault;
         if (chance(0.15)) {
             fault.kind = chance(0.8) ? Fault::Twice : Fault::Lost;
             fault.reply = pick(0, records - 1);
         }
-        fakehid::Keypad *kp = o.open->kp;
+        fakehid::Keypad *kp = u->kp;
         if (fault.kind == Fault::Twice)
             kp->duplicateReply = kp->repliesSent + fault.reply;
         if (fault.kind == Fault::Lost)
@@ -944,7 +1312,9 @@ class TestSequence : public QObject
             o.readAll(true);
             expect(w->ui->Dev_Sta_Dsp->styleSheet() != QLatin1String("color: rgb(220, 0, 0);"),
                    QStringLiteral("a View that read everything shows \"%1\"").arg(banner()));
+            expectRequests(u, before, wholeRead(u->newer()));
         } else {
+            expectOwnGeneration(u, before);
             expectBanner(fault.kind == Fault::Twice ? QStringLiteral("Keypad replies out of step: nothing was read")
                                                     : QStringLiteral("Keypad did not answer in time: nothing was read"));
             if (fault.kind == Fault::Lost)
@@ -972,7 +1342,10 @@ class TestSequence : public QObject
     // 0 when it shows none.
     int clickShownKey(int last = 25)
     {
-        const std::vector<int> keys = slotsShown(last);
+        std::vector<int> keys;
+        for (int k : slotsOf(o.shown))
+            if (k <= last)
+                keys.push_back(k);
         if (keys.empty())
             return 0;
         const int k = keys[size_t(pick(0, int(keys.size()) - 1))];
@@ -1010,10 +1383,9 @@ class TestSequence : public QObject
         const int l = chance(0.7) ? o.layer : pick(0, 2);
         w->Layer_Group->button(l)->click();
         o.layerClick(l);
-        const std::vector<int> shown = slotsShown();
-        doing += QStringLiteral(" layer %1, %2 keys").arg(l + 1).arg(shown.size());
+        doing += QStringLiteral(" layer %1").arg(l + 1);
         w->ui->cancel_2->click();
-        o.clearAll(shown);
+        o.clearAll();
     }
 
     void editLed()
@@ -1057,6 +1429,38 @@ class TestSequence : public QObject
         }
     }
 
+    // Newer keypads: a key selected on the delay page, or the page entered
+    // with a key selected, loads its delays into the boxes; then perhaps a
+    // delay the user sets in a box.
+    void editDelay()
+    {
+        if (!o.shown.newer())
+            return; // older keypads keep one delay per key, on controls of their own
+        int k = 0;
+        if (chance(0.4)) {
+            toTab(0);
+            k = clickShownKey();
+            toTab(5);
+            doing += QStringLiteral(" page entered with key %1 layer %2").arg(k).arg(o.layer + 1);
+        } else {
+            toTab(5);
+            k = clickShownKey();
+            doing += QStringLiteral(" key %1 layer %2").arg(k).arg(o.layer + 1);
+        }
+        if (!k || chance(0.4))
+            return;
+        const int b = pick(0, 17);
+        QSpinBox *box = delayBoxes[size_t(b)];
+        if (!expect(!box->isHidden() && box->isEnabled(), QStringLiteral("delay box %1 cannot be set").arg(b + 1)))
+            return;
+        const int roll = pick(0, 9);
+        const int ms = roll == 0 ? o.boxes[b] : roll == 1 ? 60000 : o.boxLow(b) + pick(0, 2000);
+        doing += QStringLiteral(", box %1 set to %2").arg(b + 1).arg(ms);
+        ++n.delaysSet;
+        box->setValue(ms);
+        o.setBox(b, ms, true);
+    }
+
     // ---- the sequence ---------------------------------------------------
 
     Unit *newUnit(const char *name, const Model &m, uchar pattern)
@@ -1074,28 +1478,48 @@ class TestSequence : public QObject
         return units.back().get();
     }
 
+    // The older keypad that does not answer: each of its connections takes
+    // two quiet waits.
+    void plugSilent()
+    {
+        doing = "the older keypad that does not answer";
+        unplug();
+        plugIn(units[3].get());
+    }
+
     void step()
     {
+        if (o.chooser && chance(0.3)) {
+            doing = "choose";
+            if (o.linked && chance(0.7))
+                lookAndChoose();
+            else
+                choose(pick(1, 6));
+            return;
+        }
         const int roll = pick(0, 199);
-        if (roll < 44) {
+        if (roll < 40) {
             doing = "letter";
             editLetter();
-        } else if (roll < 56) {
+        } else if (roll < 52) {
             doing = "clear key";
             clearKey();
-        } else if (roll < 64) {
+        } else if (roll < 60) {
             doing = "clear all";
             clearAll();
-        } else if (roll < 80) {
+        } else if (roll < 74) {
             doing = "LED";
             editLed();
+        } else if (roll < 82) {
+            doing = "delay";
+            editDelay();
         } else if (roll < 90) {
             const int l = pick(0, 2);
             doing = QStringLiteral("layer %1").arg(l + 1);
             w->Layer_Group->button(l)->click();
             o.layerClick(l);
         } else if (roll < 98) {
-            const int t = chance(0.5) ? 0 : 3;
+            const int t = o.shown.newer() ? std::array<int, 3>{0, 3, 5}[size_t(pick(0, 2))] : chance(0.5) ? 0 : 3;
             doing = QStringLiteral("tab %1").arg(t);
             toTab(t);
         } else if (roll < 128) {
@@ -1126,19 +1550,11 @@ class TestSequence : public QObject
                 save();
             }
             unplug();
-        } else if (roll < 179) {
-            doing = "a keypad that does not answer";
-            unplug();
-            Unit *u = units[3].get();
-            u->kp->variant = o.shown.variant; // of the generation the window will read it as
-            u->model = Model{u->kp->keyCount, u->kp->knobCount, u->kp->variant};
-            plugIn(u);
-        } else if (roll < 186 && w->Model_Dialog->isVisible()) {
-            doing = "choose";
-            choose(pick(1, 6));
+        } else if (roll < 179 && chance(0.2)) {
+            plugSilent();
         } else {
             doing = "polls";
-            support::tick(*w, pick(1, 3));
+            poll(pick(1, 3));
         }
     }
 
@@ -1156,6 +1572,10 @@ private slots:
         units.clear();
         plugged = nullptr;
     }
+    void cleanupTestCase()
+    {
+        std::printf("all seeds: %s\n", qPrintable(total.text()));
+    }
 
     void sequence_data()
     {
@@ -1168,11 +1588,16 @@ private slots:
         rng.seed(unsigned(seed));
         o = Window();
         failure.clear();
-        saves = views = connections = drops = 0;
+        n = Counts();
+        lastLinkSilent = false;
         w = support::makeWindow();
+        delayBoxes.clear();
+        for (int b = 1; b <= 18; ++b)
+            delayBoxes.push_back(w->findChild<QSpinBox *>(QStringLiteral("delay_spinBox_%1").arg(b)));
+        QVERIFY(std::find(delayBoxes.begin(), delayBoxes.end(), nullptr) == delayBoxes.end());
 
         // Two units of model A with different records, one of model B, and
-        // one that does not answer the model query.
+        // an older one that does not answer the model query.
         static const Model Models[] = {{15, 3, 0}, {12, 2, 12}, {12, 2, 0}, {9, 3, 11}, {6, 2, 10}};
         const Model a = Models[seed % 5];
         Model b = Models[(seed / 5 + seed + 1) % 5];
@@ -1181,24 +1606,31 @@ private slots:
         newUnit("unit A1", a, uchar(seed));
         newUnit("unit A2", a, uchar(seed + 100));
         newUnit("unit B", b, uchar(seed + 50));
-        newUnit("the silent unit", a, uchar(seed + 150))->kp->answersModel = false;
-        int n = 0;
+        newUnit("the silent unit", Model{a.keys, a.knobs, 0}, uchar(seed + 150))->kp->answersModel = false;
+        // Half the seeds plug the silent unit in at a step of their own; it
+        // comes at random too, but seldom.
+        const int silentAt = chance(0.5) ? pick(5, qMax(5, steps - 25)) : -1;
+        int taken = 0;
         if (chance(0.7)) {
             doing = "unit A1 plugged in before the first step";
             plugIn(units[0].get(), false);
         }
-        for (; n < steps && failure.isEmpty(); ++n) {
-            step();
+        for (; taken < steps && failure.isEmpty(); ++taken) {
+            if (taken == silentAt)
+                plugSilent();
+            else
+                step();
             if (failure.isEmpty())
                 checkUnits();
             if (failure.isEmpty())
                 checkWindow();
         }
         if (!failure.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1, step %2 (%3): %4").arg(seed).arg(qMax(n - 1, 0)).arg(doing, failure)));
+            QFAIL(qPrintable(QStringLiteral("seed %1, step %2 (%3): %4").arg(seed).arg(qMax(taken - 1, 0)).arg(doing, failure)));
         support::verifyLinkInvariants();
-        std::printf("seed %d: %d steps, %d saves, %d views, %d connections, %d drops\n", seed, n, saves, views,
-                    connections, drops);
+        n.steps = taken;
+        total.add(n);
+        std::printf("seed %d: %s\n", seed, qPrintable(n.text()));
     }
 };
 
