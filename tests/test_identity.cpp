@@ -171,16 +171,22 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("lost");
-        QTest::newRow("first in a run, reply lost") << "none" << true;
-        QTest::newRow("plugged in again, reply lost") << "itself" << true;
-        QTest::newRow("after an older keypad, reply lost") << "older" << true;
-        QTest::newRow("after the silent keypad, reply lost") << "silent" << true;
-        QTest::newRow("after the silent keypad, answering") << "silent" << false;
+        QTest::addColumn<int>("intervalMs"); // the host's polls of the keypad
+        QTest::addColumn<int>("phaseMs");    // when the first reply comes
+        QTest::newRow("first in a run, reply lost") << "none" << true << 1 << 1;
+        QTest::newRow("first in a run, reply lost, 10 ms a report") << "none" << true << 10 << 7;
+        QTest::newRow("plugged in again, reply lost") << "itself" << true << 1 << 1;
+        QTest::newRow("after an older keypad, reply lost") << "older" << true << 1 << 1;
+        QTest::newRow("after the silent keypad, reply lost") << "silent" << true << 1 << 1;
+        QTest::newRow("after the silent keypad, answering") << "silent" << false << 1 << 1;
+        QTest::newRow("after the silent keypad, answering at 10 ms a report") << "silent" << false << 10 << 10;
     }
     void newerKeypadAskedAgain()
     {
         QFETCH(QString, before);
         QFETCH(bool, lost);
+        QFETCH(int, intervalMs);
+        QFETCH(int, phaseMs);
         auto w = support::makeWindow();
         fakehid::Keypad *kp = nullptr;
         if (before == "itself") {
@@ -201,6 +207,8 @@ private slots:
             kp = &fakehid::plug();
             kp->setModel(12, 2, 10);
         }
+        kp->intervalMs = intervalMs;
+        kp->gridPhaseMs = phaseMs;
         if (lost)
             kp->dropReply = kp->repliesSent; // the model reply
         fakehid::clearWrites();
