@@ -83,7 +83,7 @@ fakehid::Keypad &plugSilent(uchar keys, uchar knobs)
     return kp;
 }
 
-// Plugs `kp` in and polls until its first connection has run to its end.
+// Polls until the open keypad's first connection has run to its end.
 void link(Widget &w)
 {
     QVERIFY(support::tickUntilLinked(w, Silent_Link_Ms) >= 0);
@@ -141,8 +141,7 @@ private slots:
         }
         fakehid::Keypad &silent = plugSilent(5, 0);
         // Key 1 holds B, as an older keypad stores it.
-        memcpy(silent.record(0, 1), QByteArray::fromHex("FD01010100000000000100").constData(), 11);
-        silent.record(0, 1)[11] = 0x05;
+        memcpy(silent.record(0, 1), QByteArray::fromHex("FD0101010000000000010005").constData(), 12);
         fakehid::clearWrites();
         support::tick(*w, 2);
         QVERIFY(!w->Model_Dialog->isHidden());
