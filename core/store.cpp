@@ -53,12 +53,10 @@ void Init_All_PHY_KEY_Value()
     }
 }
 
-void Widget::Flag_KeyVale_Modify(uchar layer, uchar key, bool usersChange)
+void Widget::Flag_KeyVale_Modify(uchar layer, uchar key)
 {
-    if (usersChange) {
-        Note_Unsaved_Change();
-        Unsaved_Record[layer * RECORDS_PER_LAYER + key] = true;
-    }
+    Note_Unsaved_Change();
+    Unsaved_Record[layer * RECORDS_PER_LAYER + key] = true;
     KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] = 1;
     qCDebug(Quillbox_Log, "Modify key value Flag: Layer=%d  Key=%d \n", layer, key);
 }

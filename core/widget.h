@@ -52,9 +52,7 @@ public:
     void InitBasicEn();
 
     // core/store.cpp
-    // A value the window loads into a control is no change of the user's:
-    // it may flag the record for Save, but it is not kept for another keypad.
-    void Flag_KeyVale_Modify(uchar layer, uchar key, bool usersChange = true);
+    void Flag_KeyVale_Modify(uchar layer, uchar key);
     void Clean_Modify_KeyVale_flag();
 
     // core/protocol.cpp (the reads return how they ended)
@@ -218,10 +216,7 @@ protected:
     void Show_Named_Widgets(const char *pattern, int first, int last, bool visible);
     void Show_Generation_Controls(bool newer);
     // editor/delaypage.cpp
-    int Delay_Box_Value[18] = {}; // what each delay spin box showed after its last change
     void Load_Delay_SpinBoxes();
-    void Load_Selected_Key_Delays();
-    void Store_Entry_Delay(int k, int value, bool usersChange);
     bool Loading_Delays = false; // the page, not the user, is setting the delay boxes
     // editor/rgbpage.cpp
     void Show_Led_Mode(int mode); // marks LED_Mode_<mode> chosen, the others not

@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
 #include <QSpinBox>
 
 static QPushButton *Delay_Label_Button(QWidget *root, int n)
@@ -36,23 +35,9 @@ void Widget::Delay_Page_Init()
             qCWarning(Quillbox_Log) << "Could not find" << name;
             continue;
         }
-        Delay_Box_Value[n - 1] = box->value();
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &Widget::onSpinBoxValueChanged,
                 Qt::UniqueConnection);
     }
-}
-
-// Stores `value` as the delay of entry k of the selected key (newer record).
-// A value the page loaded into its box is not the user's change.
-void Widget::Store_Entry_Delay(int k, int value, bool usersChange)
-{
-    uchar *rec = Selected_Newer_Record();
-    Set_Entry_Delay(rec, k, value);
-    // The flag sends the record: it must be addressed to this key, also when
-    // it was never selected since a read filled it.
-    Record_Address_Active(Select_PHY_Key_Layer, Select_PHY_Key);
-    Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key, usersChange);
-    qCDebug(Quillbox_Log) << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
 }
 
 void Widget::onSpinBoxValueChanged(int value)
@@ -65,51 +50,29 @@ void Widget::onSpinBoxValueChanged(int value)
         ++k;
     if (k == DELAY_ENTRY_COUNT)
         return;
-    const int previous = Delay_Box_Value[k];
-    Delay_Box_Value[k] = value;
-    if (Select_PHY_Key == 0)
+    // What the page shows of a key, or a range it sets, is no change: the
+    // record keeps what the keypad gave it until the user sets the box.
+    if (Select_PHY_Key == 0 || Loading_Delays)
         return;
-    // A new lower bound that lifts the box does not come from the key: a delay
-    // the key already holds at or above it stays (the page loads it right
-    // after); a lower one is lifted with the box.
-    if (value == box->minimum() && previous < value
-        && Entry_Delay(Selected_Newer_Record(), k) >= value)
-        return;
-    Store_Entry_Delay(k, value, !Loading_Delays);
+    uchar *rec = Selected_Newer_Record();
+    Set_Entry_Delay(rec, k, value);
+    // The flag sends the record: it must be addressed to this key, also when
+    // it was never selected since a read filled it.
+    Record_Address_Active(Select_PHY_Key_Layer, Select_PHY_Key);
+    Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
+    qCDebug(Quillbox_Log) << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
 }
 
 // Shows the selected key's delays in the 18 spin boxes (the defaults when no
-// key is selected), so the page never shows another key's. Where a box
-// cannot show the stored delay, the record takes what the box shows, as a
-// key selection on this page does.
+// key is selected), so the page never shows another key's. A delay below a
+// box's floor shows as the floor; the record keeps its own.
 void Widget::Load_Delay_SpinBoxes()
-{
-    const uchar *rec = Selected_Newer_Record();
-    for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
-        QSpinBox *box = delay_spinBoxes[k];
-        if (!box)
-            continue;
-        const int stored = Entry_Delay(rec, k);
-        {
-            const QSignalBlocker quiet(box);
-            box->setValue(Entry_Delay_Shown(k, Select_PHY_Key ? stored : 0));
-        }
-        Delay_Box_Value[k] = box->value();
-        if (Select_PHY_Key && box->value() != stored)
-            Store_Entry_Delay(k, box->value(), false);
-    }
-}
-
-// A key selected on the page: each box takes the key's delay through a
-// change of its value, so the delay handler stores and flags exactly where a
-// box's shown value changes.
-void Widget::Load_Selected_Key_Delays()
 {
     const QScopedValueRollback<bool> loading(Loading_Delays, true);
     const uchar *rec = Selected_Newer_Record();
     for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
         if (QSpinBox *box = delay_spinBoxes[k])
-            box->setValue(Entry_Delay_Shown(k, Entry_Delay(rec, k)));
+            box->setValue(Entry_Delay_Shown(k, Select_PHY_Key ? Entry_Delay(rec, k) : 0));
     }
 }
 

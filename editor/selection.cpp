@@ -38,7 +38,7 @@ void Widget::on_changeButtonGroup(int id)
         Dsp_Select_PHY2_KeValue();
         if (Select_PHY_Key_Mode == 5) {
             Dsp_keyVal_To_DelayKey();
-            Load_Selected_Key_Delays();
+            Load_Delay_SpinBoxes();
         }
     }
 

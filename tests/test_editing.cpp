@@ -420,8 +420,9 @@ void TestEditing::keyClickOnDelayPageLoadsDelays()
     Cur_KeyBoard_KeyNum[2] = 12;
     w->ui->tabWidget->setCurrentIndex(5);
     // Entry 0: 300 ms, entry 1: 20 ms, entry 2: 700 ms, the rest 0.
-    putBytes(record(PHY2_KEY_Value, 0, 4), "3=01 5=03 6=01 7=2C 8=04 9=00 10=14 11=05 12=02 13=BC 14=06");
+    putBytes(record(PHY2_KEY_Value, 0, 4), "1=04 2=01 3=01 5=03 6=01 7=2C 8=04 9=00 10=14 11=05 12=02 13=BC 14=06");
     setAllDelayBoxes(*w, 60); // some other key's delays still showing
+    const QByteArray shown = raw(PHY2_KEY_Value, TABLE_SIZE);
 
     clickSlot(*w, 4);
 
@@ -430,11 +431,9 @@ void TestEditing::keyClickOnDelayPageLoadsDelays()
     QCOMPARE(delayBox(*w, 3)->value(), 700);
     for (int n = 4; n <= 18; ++n)
         QCOMPARE(delayBox(*w, n)->value(), 50);
-    const uchar *rec = record(PHY2_KEY_Value, 0, 4);
-    QCOMPARE((rec[9] << 8) | rec[10], 50); // written back as the box shows it
-    QCOMPARE((rec[6] << 8) | rec[7], 300);
-    QCOMPARE(int(rec[14]), 0x06);          // codes untouched
-    QCOMPARE(int(flagOf(0, 4)), 1);
+    // Showing them changes nothing: 20 ms stays where the box shows 50.
+    QCOMPARE(raw(PHY2_KEY_Value, TABLE_SIZE), shown);
+    QCOMPARE(flagCount(), 0);
 }
 
 void TestEditing::frameOperations()

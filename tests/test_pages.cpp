@@ -3,6 +3,7 @@
 #include "core/store.h"
 #include "core/widget.h"
 #include "editor/pages.h"
+#include "editor/records.h"
 #include "support.h"
 #include "ui_widget.h"
 
@@ -138,7 +139,8 @@ private slots:
     }
 
     // Entering the page shows the selected key's delays, never the boxes'
-    // leftovers, and a box lifted to its floor does not overwrite a delay.
+    // leftovers. Showing them changes no record: a delay below a box's
+    // floor shows as the floor and stays as it is.
     void enteringDelayPageShowsSelectedKey()
     {
         LogCapture log;
@@ -146,36 +148,38 @@ private slots:
         Use_Newer();
         Set_Entry_Delay(Rec2(0, 3), 0, 300);
         Set_Entry_Delay(Rec2(0, 3), 1, 120);
+        Set_Entry_Delay(Rec2(0, 3), 2, 20);
         Set_Entry_Delay(Rec2(0, 3), 17, 7000);
         Set_Entry_Delay(Rec2(0, 4), 0, 700);
         Set_Entry_Delay(Rec2(0, 4), 1, 900);
         Set_Entry_Delay(Rec2(0, 4), 2, 950);
+        // A selection addresses the key's record; nothing else may change.
+        for (int key : {3, 4}) {
+            Record_Address(Rec1(0, key), uchar(key), 0);
+            Record_Address(Rec2(0, key), uchar(key), 0);
+        }
+        const QByteArray tables = Tables();
 
         // First visit, key 3 chosen on another page: boxes 2..18 still at 0.
         Select_Key(*w, 3);
         Open_Tab(*w, 5);
         QCOMPARE(Delay_Box(*w, 1)->value(), 300);
         QCOMPARE(Delay_Box(*w, 2)->value(), 120);
-        QCOMPARE(Delay_Box(*w, 3)->value(), 50);
+        QCOMPARE(Delay_Box(*w, 3)->value(), 50); // 20 stored
+        QCOMPARE(Delay_Box(*w, 4)->value(), 50); // 0 stored
         QCOMPARE(Delay_Box(*w, 18)->value(), 7000);
         QVERIFY(Delay_Box(*w, 2)->isEnabled());
-        QCOMPARE(Entry_Delay(Rec2(0, 3), 1), 120);  // not lowered to the floor
-        QCOMPARE(Entry_Delay(Rec2(0, 3), 2), 50);   // raised to what the box shows
-        QCOMPARE(Entry_Delay(Rec2(0, 3), 17), 7000);
 
         // Key 4 on the page, then key 3 on another page, back to the delays.
         Select_Key(*w, 4);
         QCOMPARE(Delay_Box(*w, 1)->value(), 700);
+        QCOMPARE(Delay_Box(*w, 3)->value(), 950);
         Open_Tab(*w, 0);
         Select_Key(*w, 3);
-        w->Clean_Modify_KeyVale_flag();
         Open_Tab(*w, 5);
         QCOMPARE(Delay_Box(*w, 1)->value(), 300);
         QCOMPARE(Delay_Box(*w, 2)->value(), 120);
         QCOMPARE(Delay_Box(*w, 3)->value(), 50);
-        QCOMPARE(Entry_Delay(Rec2(0, 4), 0), 700);
-        QCOMPARE(Entry_Delay(Rec2(0, 4), 2), 950);
-        QCOMPARE(Flag_Count(), 0); // showing a key's own delays changes nothing
 
         // A layer change on the page deselects the key: its delays go too.
         Select_Key(*w, 4);
@@ -183,7 +187,6 @@ private slots:
         QVERIFY(!Delay_Box(*w, 1)->isEnabled());
         QCOMPARE(Delay_Box(*w, 1)->value(), 0);
         QCOMPARE(Delay_Box(*w, 3)->value(), 50);
-        w->Clean_Modify_KeyVale_flag();
 
         // No key: the boxes are disabled and show no key's delays.
         w->SendLayer(0);
@@ -192,67 +195,49 @@ private slots:
         QVERIFY(!Delay_Box(*w, 1)->isEnabled());
         QCOMPARE(Delay_Box(*w, 1)->value(), 0);
         QCOMPARE(Delay_Box(*w, 2)->value(), 50);
+
+        QCOMPARE(Tables(), tables);
         QCOMPARE(Flag_Count(), 0);
     }
 
-    // Selecting a key on the page loads its delays through the boxes' own
-    // changes: a delay is stored (raised to the floor where it lies below)
-    // and the key flagged exactly where a box's shown value changes.
-    void selectionStoresWhereBoxesChange()
+    // A delay the user sets goes into that one entry, also where the box
+    // showed the floor for a lower delay; the other entries stay as read.
+    void userDelayStoresOneEntry()
     {
         LogCapture log;
         auto w = support::makeWindow();
         Use_Newer();
-        Set_Entry_Delay(Rec2(0, 4), 0, 700);
-        Set_Entry_Delay(Rec2(0, 4), 1, 900);
-        Open_Tab(*w, 5); // no key: boxes at 0, then 50s
-        w->Clean_Modify_KeyVale_flag();
+        Set_Entry_Delay(Rec2(0, 3), 0, 300);
+        Set_Entry_Delay(Rec2(0, 3), 2, 20);
+        Open_Tab(*w, 5);
+        Select_Key(*w, 3);
+        QByteArray expected = Tables();
 
-        Select_Key(*w, 4);
-        QCOMPARE(Delay_Box(*w, 1)->value(), 700);
-        QCOMPARE(Delay_Box(*w, 2)->value(), 900);
-        QCOMPARE(Delay_Box(*w, 3)->value(), 50);
-        QVERIFY(Flagged(0, 4));
-        QCOMPARE(Entry_Delay(Rec2(0, 4), 2), 0); // box 3 already showed 50: nothing stored
-
-        w->Clean_Modify_KeyVale_flag();
-        Select_Key(*w, 3); // all delays 0
-        QCOMPARE(Delay_Box(*w, 1)->value(), 0);
-        QCOMPARE(Delay_Box(*w, 2)->value(), 50);
-        QCOMPARE(Delay_Box(*w, 18)->value(), 50);
+        Delay_Box(*w, 3)->setValue(51);
+        Delay_Box(*w, 3)->setValue(50);
+        expected[Newer_Offset(0, 3, 6 + 3 * 2)] = 0;
+        expected[Newer_Offset(0, 3, 7 + 3 * 2)] = 50;
+        QCOMPARE(Tables(), expected);
         QCOMPARE(Flag_Count(), 1);
         QVERIFY(Flagged(0, 3));
-        QCOMPARE(Entry_Delay(Rec2(0, 3), 0), 0);
-        QCOMPARE(Entry_Delay(Rec2(0, 3), 1), 50); // box 2 changed from 900
-        QCOMPARE(Entry_Delay(Rec2(0, 3), 2), 0);
-        QCOMPARE(int(Rec2(0, 3)[1]), 3); // the flagged record is addressed to its key
-        QCOMPARE(int(Rec2(0, 3)[2]), 1);
-
-        w->Clean_Modify_KeyVale_flag();
-        Select_Key(*w, 3); // the boxes already show its delays
-        QCOMPARE(Flag_Count(), 0);
     }
 
-    // Older keypads hide the entry boxes, but entering the page still lifts
-    // them to their floor: delays below it are stored and the key flagged,
-    // so the next save sends its record.
-    void olderDelayPageEntryFlagsKey()
+    // Older keypads hide the entry boxes; entering the page lifts them to
+    // their floor, which changes no record either.
+    void olderDelayPageEntryChangesNothing()
     {
         LogCapture log;
         auto w = support::makeWindow();
         Use_Older();
         Set_Entry_Delay(Rec2(0, 5), 1, 120);
         Select_Key(*w, 5);
-        w->Clean_Modify_KeyVale_flag();
+        const QByteArray tables = Tables();
 
         Open_Tab(*w, 5);
 
-        QVERIFY(Flagged(0, 5));
-        QCOMPARE(Flag_Count(), 1);
-        QCOMPARE(Entry_Delay(Rec2(0, 5), 0), 0);
-        QCOMPARE(Entry_Delay(Rec2(0, 5), 1), 120);
-        QCOMPARE(Entry_Delay(Rec2(0, 5), 2), 50);
-        QCOMPARE(Entry_Delay(Rec2(0, 5), 17), 50);
+        QCOMPARE(Delay_Box(*w, 2)->value(), 50);
+        QCOMPARE(Tables(), tables);
+        QCOMPARE(Flag_Count(), 0);
     }
 
     void delayLabels_data()
