@@ -283,10 +283,14 @@ void Widget::Take_Older_Generation()
 // model it is kept for; the chooser goes at the next tick with a keypad.
 void Widget::Model_Chosen()
 {
-    if (Cur_KeyBoard_KeyNum[0] == KeyBoard_KeyNum[0] && Cur_KeyBoard_KeyNum[1] == KeyBoard_KeyNum[1])
+    if (memcmp(Cur_KeyBoard_KeyNum, KeyBoard_KeyNum, 3) == 0)
         return;
+    const bool generationChanged = (KeyBoard_KeyNum[2] >= 10) != Is_New_Generation();
     memcpy(KeyBoard_KeyNum, Cur_KeyBoard_KeyNum, 3);
     Identify_KeyBoard_style();
+    // An open RGB page edits other things on the other generation.
+    if (generationChanged)
+        Rgb_Page_Keypad_Changed();
     Model_Choice_Made = true;
     if (!Unsaved_Model_Check())
         return;

@@ -78,9 +78,12 @@ QLabel *Dialog1::Model_Picture(int id) const
 void Dialog1::on_changeButtonGroup(int id)
 {
     const Chooser_Model *model = Chooser_Model_Of(id);
+    // The chooser shows only for a keypad that never answers the model
+    // query, which is an older one: its model is recorded in that layout.
     if (model) {
         Cur_KeyBoard_KeyNum[0] = model->keys;
         Cur_KeyBoard_KeyNum[1] = model->knobs;
+        Cur_KeyBoard_KeyNum[2] = 0;
     }
     qCDebug(Quillbox_Log, "Select_PHY_Key value is  %d ", id);
     if (model)

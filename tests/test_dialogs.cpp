@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QtTest>
 
+using support::raw;
+
 static QRect Q(const Kb_Rect &r) { return To_QRect(r); }
 
 // Counts pixels of exactly `c` inside `area`.
@@ -69,8 +71,8 @@ private slots:
         QVERIFY(group.isNull());
     }
 
-    // A click on a model writes its key and knob counts and keeps the
-    // variant byte; the chooser stays as it was.
+    // A click on a model writes its key and knob counts and the variant of
+    // an older keypad, the only kind it shows for; the chooser stays as it was.
     void chooserChoice_data()
     {
         QTest::addColumn<int>("id");
@@ -95,7 +97,7 @@ private slots:
         d.buttonGroup->button(id)->click();
         QTEST(int(Cur_KeyBoard_KeyNum[0]), "keys");
         QTEST(int(Cur_KeyBoard_KeyNum[1]), "knobs");
-        QCOMPARE(int(Cur_KeyBoard_KeyNum[2]), 7);
+        QCOMPARE(int(Cur_KeyBoard_KeyNum[2]), 0);
         QVERIFY(d.isVisible());
         QVERIFY(log.lines.contains(QStringLiteral("Select_PHY_Key value is  %1 ").arg(id)));
         QCOMPARE(KeyBoard_KeyNum[0], uchar(15)); // the laid-out model is the poll's business
@@ -106,13 +108,12 @@ private slots:
         Dialog1 d;
         Cur_KeyBoard_KeyNum[0] = 4;
         Cur_KeyBoard_KeyNum[1] = 1;
-        Cur_KeyBoard_KeyNum[2] = 0;
+        Cur_KeyBoard_KeyNum[2] = 12;
         support::LogCapture log;
         d.on_changeButtonGroup(0);
         d.on_changeButtonGroup(7);
         d.on_changeButtonGroup(-1);
-        QCOMPARE(Cur_KeyBoard_KeyNum[0], uchar(4));
-        QCOMPARE(Cur_KeyBoard_KeyNum[1], uchar(1));
+        QCOMPARE(raw(Cur_KeyBoard_KeyNum, 3), QByteArray::fromHex("04010C"));
         QVERIFY(log.lines.contains(QStringLiteral("Select_PHY_Key value is  7 ")));
         // The caption banner does nothing.
         d.ui->pushButton->click();

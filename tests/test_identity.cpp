@@ -1,11 +1,13 @@
 // Which keypad the window believes it has: each keypad is read and written
 // in its own generation's record layout, never in the one of the keypad
-// before it; a change belongs to the model of the picture it was made on;
-// only what the user did is a change, not what the window loads into a
-// control. The real window against the emulated keypad, at 1 ms a report.
+// before it, and a model chosen in the chooser is an older keypad's; a
+// change belongs to the model of the picture it was made on; only what the
+// user did is a change, not what the window loads into a control. The real
+// window against the emulated keypad, at 1 ms a report.
 #include "core/reports.h"
 #include "dialogs/dialog1.h"
 #include "editor/pages.h"
+#include "layouts/layoutmath.h"
 #include "support.h"
 #include "ui_widget.h"
 
@@ -317,6 +319,95 @@ private slots:
         QCOMPARE(silent.record(0, 5)[11], uchar(0x05)); // B, in the older layout
     }
 
+    // A model chosen in the chooser is an older keypad's: an edit made after
+    // the choice is recorded in the older layout and kept for the silent
+    // keypad, whatever keypad was linked before and whether the choice came
+    // in its wait or while searching. A newer keypad that answers the second
+    // query instead is another model: the edit is dropped and said.
+    void choiceIsAnOlderKeypad_data()
+    {
+        QTest::addColumn<bool>("newerBefore"); // a newer 12+2 keypad
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("choice");
+        for (bool newerBefore : {false, true}) {
+            const char *before = newerBefore ? "a newer 12+2 keypad before" : "no keypad before";
+            for (const char *when : {"in the wait", "while searching", "newer keypad answers again"})
+                QTest::addRow("%s, 6+2 %s", before, when) << newerBefore << QString::fromLatin1(when) << 4;
+        }
+        // Only the variant tells this choice from the model drawn.
+        QTest::newRow("a newer 12+2 keypad before, 12+2 in the wait") << true << "in the wait" << 1;
+    }
+    void choiceIsAnOlderKeypad()
+    {
+        QFETCH(bool, newerBefore);
+        QFETCH(QString, when);
+        QFETCH(int, choice);
+        const Chooser_Model &chosen = *Chooser_Model_Of(choice);
+        const QByteArray chosenModel = QByteArray() + char(chosen.keys) + char(chosen.knobs) + '\0';
+        auto w = support::makeWindow();
+        if (newerBefore) {
+            support::connect(*w, 12, 2, 12).unplug();
+            support::tick(*w);
+            QCOMPARE(raw(KeyBoard_KeyNum, 3), QByteArray::fromHex("0C020C"));
+        }
+        const bool answers = when == "newer keypad answers again";
+        fakehid::Keypad &kp = answers ? fakehid::plug() : plugSilent(chosen.keys, chosen.knobs);
+        if (answers) {
+            kp.setModel(12, 2, 12);
+            kp.dropReply = kp.repliesSent; // the first model reply
+        }
+        support::tick(*w, 2);
+        QVERIFY(!w->Model_Dialog->isHidden());
+        if (when == "while searching") {
+            kp.unplug();
+            support::tick(*w);
+            QVERIFY(!w->Model_Dialog->isHidden());
+        }
+
+        choose(*w, choice);
+        QCOMPARE(raw(KeyBoard_KeyNum, 3), chosenModel);
+        QVERIFY(!Is_New_Generation());
+        giveKey(*w, 1, "pushButton_B");
+        if (when == "while searching")
+            kp.replug();
+        fakehid::clearWrites();
+        support::tick(*w);
+        link(*w);
+        QCOMPARE(banner(*w), answers ? Dropped : Connected);
+        if (answers) {
+            endHold(*w);
+            QCOMPARE(raw(KeyBoard_KeyNum, 3), QByteArray::fromHex("0C020C"));
+        } else {
+            QCOMPARE(raw(KeyBoard_KeyNum, 3), chosenModel);
+        }
+        QCOMPARE(caption(*w, 1), answers ? QStringLiteral("NULL") : QStringLiteral("B"));
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        const QByteArray olderKey1B = request("03FD010101" "0000" "000000" "01" "0005");
+        QCOMPARE(sentBytes(), answers ? QList<QByteArray>{} : (QList<QByteArray>{olderKey1B, SaveCommand}));
+        QCOMPARE(raw(kp.record(0, 1), 12), answers ? QByteArray(12, '\0') : olderKey1B.mid(1, 12));
+    }
+
+    // A choice on the RGB page of a newer keypad turns it into the older
+    // keypads' page, which edits the layer's LED record and no key: the key
+    // is let go and the slots lose their LED colours.
+    void choiceOnNewerRgbPage()
+    {
+        auto w = support::makeWindow();
+        support::connect(*w, 12, 2, 12).unplug();
+        support::tick(*w);
+        support::openTab(*w, 3);
+        w->KeyButton_Group->button(2)->click();
+        QVERIFY(w->ui->pushButton_K2->styleSheet() != Key_Style()); // its LED colour
+        plugSilent(6, 2);
+        support::tick(*w, 2);
+        choose(*w, 4);
+        QCOMPARE(int(Select_PHY_Key), 0);
+        for (int key = 1; key <= 6; ++key)
+            QCOMPARE(w->KeyButton_Group->button(key)->styleSheet(), Key_Style());
+    }
+
     // Whatever flagged it, a record of a slot the picture does not have is
     // not sent: it is dropped and said, never passed over under "Saved
     // successfully". (A hidden slot's button, clicked from code, stands for
@@ -359,9 +450,9 @@ private slots:
         QCOMPARE(banner(*w), Saved);
     }
 
-    // Delays the delay page loads into its boxes are not the user's: the
-    // record is not laid over another keypad, and nothing is said dropped
-    // for it. A delay the user sets stays a change of theirs.
+    // Delays the delay page loads into its boxes change nothing: nothing of
+    // the key reaches the next keypad, and nothing is said dropped for it.
+    // A delay the user sets stays a change of theirs.
     void loadedDelaysAreNoChange_data()
     {
         QTest::addColumn<QString>("how");
