@@ -288,13 +288,19 @@ void Widget::Model_Chosen()
     const bool generationChanged = (KeyBoard_KeyNum[2] >= 10) != Is_New_Generation();
     memcpy(KeyBoard_KeyNum, Cur_KeyBoard_KeyNum, 3);
     Identify_KeyBoard_style();
-    // An open RGB page edits other things on the other generation.
-    if (generationChanged)
-        Rgb_Page_Keypad_Changed();
     Model_Choice_Made = true;
-    if (!Unsaved_Model_Check())
+    const bool dropped = Unsaved_Model_Check();
+    if (generationChanged) {
+        // The keypad chosen for has not been read: nothing of a keypad of
+        // this generation linked before may show, nor be saved with an edit.
+        Empty_Keypad_Records();
+        // An open RGB page edits other things on the other generation.
+        Rgb_Page_Keypad_Changed();
+    }
+    if (dropped || generationChanged)
+        Traversal_Key_Txt(Select_PHY_Key_Layer);
+    if (!dropped)
         return;
-    Traversal_Key_Txt(Select_PHY_Key_Layer);
     if (Is_New_Generation() && Select_PHY_Key_Mode == 8)
         Show_Rgb_Layer();
     Display_Changes_Dropped(Model_Change::Chosen);

@@ -326,26 +326,35 @@ private slots:
     // query instead is another model: the edit is dropped and said.
     void choiceIsAnOlderKeypad_data()
     {
-        QTest::addColumn<bool>("newerBefore"); // a newer 12+2 keypad
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("when");
         QTest::addColumn<int>("choice");
-        for (bool newerBefore : {false, true}) {
-            const char *before = newerBefore ? "a newer 12+2 keypad before" : "no keypad before";
+        for (const char *before : {"no keypad", "a newer 12+2 keypad", "an older keypad, then a newer 12+2 one"}) {
             for (const char *when : {"in the wait", "while searching", "newer keypad answers again"})
-                QTest::addRow("%s, 6+2 %s", before, when) << newerBefore << QString::fromLatin1(when) << 4;
+                QTest::addRow("%s before, 6+2 %s", before, when) << before << when << 4;
         }
         // Only the variant tells this choice from the model drawn.
-        QTest::newRow("a newer 12+2 keypad before, 12+2 in the wait") << true << "in the wait" << 1;
+        QTest::newRow("a newer 12+2 keypad before, 12+2 in the wait") << "a newer 12+2 keypad" << "in the wait" << 1;
     }
     void choiceIsAnOlderKeypad()
     {
-        QFETCH(bool, newerBefore);
+        QFETCH(QString, before);
         QFETCH(QString, when);
         QFETCH(int, choice);
         const Chooser_Model &chosen = *Chooser_Model_Of(choice);
         const QByteArray chosenModel = QByteArray() + char(chosen.keys) + char(chosen.knobs) + '\0';
         auto w = support::makeWindow();
-        if (newerBefore) {
+        if (before.startsWith("an older keypad")) {
+            // Its key 1 holds A: nothing of it may reach the silent keypad.
+            fakehid::Keypad &older = fakehid::plug();
+            older.setModel(9, 3, 0);
+            memcpy(older.record(0, 1), QByteArray::fromHex("FD0101010000000000010004").constData(), 12);
+            support::tick(*w, 2);
+            QCOMPARE(caption(*w, 1), QStringLiteral("A"));
+            older.unplug();
+            support::tick(*w);
+        }
+        if (before != "no keypad") {
             support::connect(*w, 12, 2, 12).unplug();
             support::tick(*w);
             QCOMPARE(raw(KeyBoard_KeyNum, 3), QByteArray::fromHex("0C020C"));
@@ -367,6 +376,7 @@ private slots:
         choose(*w, choice);
         QCOMPARE(raw(KeyBoard_KeyNum, 3), chosenModel);
         QVERIFY(!Is_New_Generation());
+        QCOMPARE(caption(*w, 1), QStringLiteral("NULL"));
         giveKey(*w, 1, "pushButton_B");
         if (when == "while searching")
             kp.replug();
