@@ -1,5 +1,6 @@
 // A seeded random sequence of what a user and the cable do to the window:
-// letters, clears, LED colours and modes, delays, Save, View, keypads
+// letters, clears, LED colours and modes, delays, keys and pages only looked
+// at, the language switched, Save, View, keypads
 // unplugged and plugged back, another unit of the same model, a keypad of
 // another model, an older keypad that does not answer the model query, a
 // model reply lost on the way, the chooser while searching, waiting or
@@ -14,8 +15,10 @@
 // since it was last read whole or saved) and Save's list (F: what the next
 // Save writes), which differ: a View ends U and keeps F, so that a keypad
 // still holding writes of a refused save command is sent what the window
-// shows; a delay the delay page loads into its boxes sets F only; opening a
-// keypad ends F where there is no U.
+// shows; opening a keypad ends F where there is no U. Looking sets neither:
+// keys selected, pages opened (the delay page showing a key's delays as
+// near as its boxes can), the language switched twice leave every record as
+// it was, so a Save after only looking sends no record.
 //
 // A fixed set of seeds runs by default; QUILLBOX_SEQUENCE_SEEDS=<n> runs n
 // seeds from QUILLBOX_SEQUENCE_FIRST_SEED (1), QUILLBOX_SEQUENCE_STEPS steps
@@ -77,6 +80,52 @@ std::set<int> slotsOf(const Model &m)
     for (const Kb_Step &s : Layout_Spec(Choose_Keyboard_Layout(m.keys, m.knobs, m.variant, m.variant, 0x8840, 0)).steps)
         onPicture.insert(s.slot);
     return onPicture;
+}
+
+// Besides its pattern, every unit holds on the keys its picture shows, in
+// its own layout: keyboard records whose entry delays lie below, at and above
+// the delay boxes' floor of 50 ms (and above their top of 60000), mouse
+// records (left button) and multimedia records (volume up). Looking at them
+// must leave them as they are.
+void seedRecords(fakehid::Keypad &kp, const Model &m)
+{
+    static const int Delays[] = {0, 20, 49, 50, 51, 300, 65000};
+    const bool newer = m.newer();
+    int i = 0;
+    for (int k : slotsOf(m)) {
+        for (int l = 0; k > 0 && l < 3; ++l) {
+            uchar *r = kp.records[l][k];
+            const int kind = (i + l) % 4; // 0: the pattern stays
+            if (kind == 0)
+                continue;
+            std::fill(r + 3, r + 64, uchar(0));
+            if (kind == 1) {
+                r[3] = 1;
+                for (int e = 0; e < 3; ++e)
+                    r[newer ? 8 + 3 * e : 11 + 2 * e] = uchar(0x04 + e);
+                r[newer ? 5 : 9] = 3;
+                for (int e = 0; newer && e < 18; ++e) {
+                    const int ms = Delays[(e + k + l) % 7];
+                    r[6 + 3 * e] = uchar(ms >> 8);
+                    r[7 + 3 * e] = uchar(ms);
+                }
+            } else if (kind == 2) {
+                r[3] = 3;
+                r[11] = 1;
+                if (newer) {
+                    r[4] = 1;
+                    r[5] = 4;
+                } else {
+                    r[9] = 1;
+                }
+            } else {
+                r[3] = 2;
+                r[newer ? 8 : 10] = 0xE9;
+                r[newer ? 5 : 9] = 2;
+            }
+        }
+        ++i;
+    }
 }
 
 Rec startRecord()
@@ -294,48 +343,38 @@ struct Window
     {
         return qBound(boxLow(box), box == 0 || stored > 50 ? stored : 50, ranged ? 60000 : 6000);
     }
-    // A delay of the selected key: the user's change, or one the delay page
-    // loaded, which only sends the record with the next Save.
-    void storeDelay(int box, int ms, bool byUser)
+    // A delay the user set for the selected key: that one entry only.
+    void storeDelay(int box, int ms)
     {
         Rec &r = table[1][layer][key];
         r[size_t(6 + 3 * box)] = uchar(ms >> 8);
         r[size_t(7 + 3 * box)] = uchar(ms);
         address(rec(layer, key), key, layer);
-        if (byUser)
-            change(layer, key);
-        else
-            flag[layer * 60 + key] = true;
+        change(layer, key);
     }
-    // A delay box whose value changes: with a key selected, a delay of that
-    // key. A box lifted to its floor keeps a delay already at or above it.
-    void setBox(int box, int value, bool byUser)
+    // A delay box whose value changes: set by the user (or a clear button)
+    // with a key selected, a delay of that key.
+    void setBox(int box, int value)
     {
-        const int previous = boxes[box];
-        if (previous == value)
+        if (boxes[box] == value)
             return;
         boxes[box] = value;
-        if (key == 0 || (value == boxLow(box) && previous < value && entryDelay(box) >= value))
-            return;
-        storeDelay(box, value, byUser);
+        if (key != 0)
+            storeDelay(box, value);
     }
-    // The page shows the selected key's delays (with none, the defaults)
-    // without a box signalling; a delay a box cannot show takes what it shows.
+    // The page shows the selected key's delays (with none, the defaults),
+    // each as near as its box can: the record keeps its own.
     void loadBoxes()
     {
-        for (int b = 0; b < 18; ++b) {
-            const int stored = key ? entryDelay(b) : 0;
-            boxes[b] = boxFor(b, stored);
-            if (key && boxes[b] != stored)
-                storeDelay(b, boxes[b], false);
-        }
+        for (int b = 0; b < 18; ++b)
+            boxes[b] = boxFor(b, key ? entryDelay(b) : 0);
     }
+    // The new ranges lift boxes 2..18 to 50 and store nothing.
     void enterDelayPage()
     {
         ranged = true;
         for (int b = 1; b < 18; ++b)
-            if (boxes[b] < 50)
-                setBox(b, 50, false);
+            boxes[b] = qMax(boxes[b], 50);
         if (shown.newer())
             loadBoxes();
     }
@@ -344,10 +383,8 @@ struct Window
     {
         key = k;
         address(rec(layer, k), k, layer);
-        if (tab == 5 && shown.newer()) {
-            for (int b = 0; b < 18; ++b)
-                setBox(b, boxFor(b, entryDelay(b)), false);
-        }
+        if (tab == 5 && shown.newer())
+            loadBoxes();
     }
     // The clear buttons set the boxes as a user would.
     void clearKey()
@@ -357,8 +394,8 @@ struct Window
                 std::fill(g[layer][key].begin() + 4, g[layer][key].end(), 0);
         }
         for (int b = 0; b < 18; ++b)
-            setBox(b, 50, true);
-        setBox(0, 0, true);
+            setBox(b, 50);
+        setBox(0, 0);
     }
     void letter(uchar usage)
     {
@@ -378,7 +415,7 @@ struct Window
     void clearAll()
     {
         for (int b = 0; b < 18; ++b)
-            setBox(b, 50, true);
+            setBox(b, 50);
         const std::set<int> onPicture = slotsOf(shown);
         for (int k = 1; k <= 25; ++k) {
             for (auto &g : table) {
@@ -455,6 +492,18 @@ struct Window
             readLed(layer);
         else
             key = 0;
+    }
+
+    // An older keypad linked: its RGB page edits no key, and it has no
+    // Procreate page, which the window leaves for the page before it.
+    void olderLinked()
+    {
+        if (tab == 3)
+            key = 0;
+        if (tab == 6) {
+            tab = 5;
+            enterDelayPage();
+        }
     }
 
     // The model shown is now m: a key its picture lacks is no longer
@@ -561,12 +610,14 @@ struct Counts
     int silent = 0, silentAfterNewer = 0, newerAfterSilent = 0, modelLost = 0;
     int choices[3] = {}; // searching, waiting, linked
     int delaysSet = 0, offPicture = 0;
+    int looks = 0, olderChosen = 0, olderChosenOnRgb = 0;
 
     void add(const Counts &c)
     {
         steps += c.steps, saves += c.saves, views += c.views, connections += c.connections, drops += c.drops;
         silent += c.silent, silentAfterNewer += c.silentAfterNewer, newerAfterSilent += c.newerAfterSilent;
         modelLost += c.modelLost, delaysSet += c.delaysSet, offPicture += c.offPicture;
+        looks += c.looks, olderChosen += c.olderChosen, olderChosenOnRgb += c.olderChosenOnRgb;
         for (int i = 0; i < 3; ++i)
             choices[i] += c.choices[i];
     }
@@ -574,10 +625,11 @@ struct Counts
     {
         return QStringLiteral("%1 steps, %2 saves, %3 views, %4 connections, %5 drops; older silent %6 (%7 after a newer,"
                               " %8 newer after one), model replies lost %9, choices %10/%11/%12 (searching/waiting/linked),"
-                              " delays set %13, Saves that dropped keys off the picture %14")
+                              " delays set %13, Saves that dropped keys off the picture %14, looks %15,"
+                              " choices that turned newer to older %16 (%17 on the RGB page)")
             .arg(steps).arg(saves).arg(views).arg(connections).arg(drops).arg(silent).arg(silentAfterNewer)
             .arg(newerAfterSilent).arg(modelLost).arg(choices[0]).arg(choices[1]).arg(choices[2]).arg(delaysSet)
-            .arg(offPicture);
+            .arg(offPicture).arg(looks).arg(olderChosen).arg(olderChosenOnRgb);
     }
 };
 
@@ -707,8 +759,8 @@ class TestSequence : public QObject
                 for (int k = 0; k < 60; ++k) {
                     if (!expect(memcmp(kp.records[l][k], u->mem[l][k].data(), 64) == 0,
                                 QStringLiteral("%1 stores record %2 of layer %3 as %4, expected %5")
-                                    .arg(QLatin1String(u->name)).arg(k).arg(l + 1).arg(hex(kp.records[l][k], 24))
-                                    .arg(hex(u->mem[l][k].data(), 24))))
+                                    .arg(QLatin1String(u->name)).arg(k).arg(l + 1).arg(hex(kp.records[l][k], 64))
+                                    .arg(hex(u->mem[l][k].data(), 64))))
                         return;
                 }
                 expect(kp.ledMode[l] == u->ledMode[l] && memcmp(kp.ledColors[l], u->led[l], 48) == 0,
@@ -728,7 +780,8 @@ class TestSequence : public QObject
     {
         expect((KeyBoard_Connect_Sta == 1) == o.linked, QStringLiteral("linked is %1").arg(KeyBoard_Connect_Sta));
         expect(w->ui->tabWidget->currentIndex() == o.tab, QStringLiteral("page %1 is open").arg(w->ui->tabWidget->currentIndex()));
-        expect(Is_New_Generation() == o.shown.newer(), QStringLiteral("the window shows another generation"));
+        expect(Is_New_Generation() == o.shown.newer(),
+               QStringLiteral("the window shows the %1 generation").arg(o.shown.newer() ? "older" : "newer"));
         const uchar *m = Model_Shown();
         expect(Model{m[0], m[1], m[2]} == o.shown,
                QStringLiteral("model shown %1, expected %2").arg(Model{m[0], m[1], m[2]}.name(), o.shown.name()));
@@ -750,7 +803,7 @@ class TestSequence : public QObject
                 const Rec &want = o.table[o.gen()][l][k];
                 if (!expect(memcmp(shown, want.data(), 64) == 0,
                             QStringLiteral("record %1 of layer %2 shows %3, expected %4 (user change %5)")
-                                .arg(k).arg(l + 1).arg(hex(shown, 24), hex(want.data(), 24))
+                                .arg(k).arg(l + 1).arg(hex(shown, 64), hex(want.data(), 64))
                                 .arg(o.user[l * 60 + k])))
                     return;
             }
@@ -955,9 +1008,8 @@ class TestSequence : public QObject
             if (ledLayer >= 0 && !ledFails)
                 o.readLed(o.layer);
         }
-        // The older keypads' RGB page edits no key.
-        if (!newer && o.tab == 3)
-            o.key = 0;
+        if (!newer)
+            o.olderLinked();
         if (layersFail || ledFails) {
             text = QStringLiteral("%1: %2").arg(fault.kind == Fault::Twice ? QStringLiteral("Keypad replies out of step")
                                                                           : QStringLiteral("Keypad did not answer in time"),
@@ -996,8 +1048,7 @@ class TestSequence : public QObject
         n.drops += dropped;
         o.emptyRecords();
         o.readAll(false);
-        if (o.tab == 3)
-            o.key = 0; // the older keypads' RGB page edits no key
+        o.olderLinked();
         checkConnectionBanner(QString(), dropped);
         expectRequests(u, base, QStringList{Model_Query, Model_Query} + wholeRead(false));
         expectQuietWaits(u, base, true);
@@ -1015,19 +1066,29 @@ class TestSequence : public QObject
         }
     }
 
-    // A click in the chooser: another model shows at once with the variant
-    // shown, and the chooser goes at the next poll with a keypad open; the
-    // model shown changes nothing.
+    // A click in the chooser names an older keypad's model (variant 0): a
+    // model other than the one shown shows at once, and the chooser goes at
+    // the next poll with a keypad open; the model shown changes nothing.
+    // Turned from the newer generation, the older records of a keypad linked
+    // before are emptied, and an open RGB page is entered again as for an
+    // older keypad, which selects no key.
     void choose(int id)
     {
         endHold();
         const QString before = banner();
         ++n.choices[!o.open ? 0 : o.linked ? 2 : 1];
         QMetaObject::invokeMethod(w->Model_Dialog, "on_changeButtonGroup", Q_ARG(int, id));
-        const Model m{Chooser_Models[id - 1].keys, Chooser_Models[id - 1].knobs, o.shown.variant};
+        const Model m = Chooser_Models[id - 1];
         bool dropped = false;
-        if (m.keys != o.shown.keys || m.knobs != o.shown.knobs) {
+        if (m != o.shown) {
+            const bool toOlder = o.shown.newer();
             dropped = o.modelShown(m);
+            if (toOlder)
+                o.emptyRecords();
+            if (toOlder && o.tab == 3)
+                o.key = 0;
+            n.olderChosen += toOlder;
+            n.olderChosenOnRgb += toOlder && o.tab == 3;
             o.choiceMade = true;
         }
         n.drops += dropped;
@@ -1230,9 +1291,9 @@ class TestSequence : public QObject
         if (!same) {
             QStringList got, want;
             for (size_t i = base; i < wire.size(); ++i)
-                got << hex(wire[i].bytes.data(), 14) + (wire[i].result < 0 ? " (failed)" : "");
+                got << hex(wire[i].bytes.data(), 65) + (wire[i].result < 0 ? " (failed)" : "");
             for (size_t i = 0; i < expected.size(); ++i)
-                want << hex(expected[i].data(), 14) + (wentOut[i] ? "" : " (failed)");
+                want << hex(expected[i].data(), 65) + (wentOut[i] ? "" : " (failed)");
             expect(false, QStringLiteral("the Save wrote\n  %1\nexpected\n  %2").arg(got.join("\n  "), want.join("\n  ")));
         }
 
@@ -1458,7 +1519,45 @@ class TestSequence : public QObject
         doing += QStringLiteral(", box %1 set to %2").arg(b + 1).arg(ms);
         ++n.delaysSet;
         box->setValue(ms);
-        o.setBox(b, ms, true);
+        o.setBox(b, ms);
+    }
+
+    // Only looking, on either generation: a key picked on the basic page and
+    // the delay page opened on it, keys picked in turn on the delay page,
+    // every page opened in turn, the language switched there and back. The
+    // model changes nothing for them, so a Save after them sends only what
+    // was changed before.
+    void look()
+    {
+        ++n.looks;
+        switch (pick(0, 3)) {
+        case 0:
+            toTab(0);
+            doing += QStringLiteral(" delay page entered with key %1").arg(clickShownKey());
+            toTab(5);
+            break;
+        case 1:
+            toTab(5);
+            doing += QStringLiteral(" delay page, keys");
+            for (int i = pick(2, 5); i > 0; --i)
+                doing += QStringLiteral(" %1").arg(clickShownKey());
+            break;
+        case 2:
+            doing += QStringLiteral(" every page");
+            for (int t = 0; t < w->ui->tabWidget->count(); ++t)
+                toTab(t);
+            break;
+        default:
+            doing += QStringLiteral(" language switched twice");
+            w->ui->change->click();
+            w->ui->change->click();
+            break;
+        }
+        doing += QStringLiteral(" layer %1").arg(o.layer + 1);
+        if (chance(0.4)) {
+            doing += QStringLiteral(" [Save]");
+            save();
+        }
     }
 
     // ---- the sequence ---------------------------------------------------
@@ -1470,6 +1569,7 @@ class TestSequence : public QObject
         u->kp = &fakehid::plug();
         u->kp->setModel(m.keys, m.knobs, m.variant);
         u->kp->fillPattern(pattern);
+        seedRecords(*u->kp, m);
         u->kp->commitsOnSave = true;
         u->kp->unplug();
         u->model = m;
@@ -1497,8 +1597,11 @@ class TestSequence : public QObject
                 choose(pick(1, 6));
             return;
         }
-        const int roll = pick(0, 199);
-        if (roll < 40) {
+        const int roll = pick(0, 214);
+        if (roll >= 200) {
+            doing = "look";
+            look();
+        } else if (roll < 40) {
             doing = "letter";
             editLetter();
         } else if (roll < 52) {
@@ -1519,7 +1622,9 @@ class TestSequence : public QObject
             w->Layer_Group->button(l)->click();
             o.layerClick(l);
         } else if (roll < 98) {
-            const int t = o.shown.newer() ? std::array<int, 3>{0, 3, 5}[size_t(pick(0, 2))] : chance(0.5) ? 0 : 3;
+            // Any page the window has: an older keypad linking takes the
+            // Procreate page away.
+            const int t = pick(0, w->ui->tabWidget->count() - 1);
             doing = QStringLiteral("tab %1").arg(t);
             toTab(t);
         } else if (roll < 128) {
