@@ -299,11 +299,8 @@ void Widget::Model_Chosen()
     }
     if (dropped || generationChanged)
         Traversal_Key_Txt(Select_PHY_Key_Layer);
-    if (!dropped)
-        return;
-    if (Is_New_Generation() && Select_PHY_Key_Mode == 8)
-        Show_Rgb_Layer();
-    Display_Changes_Dropped(Model_Change::Chosen);
+    if (dropped)
+        Display_Changes_Dropped(Model_Change::Chosen);
 }
 
 // Forgets every change not saved yet, as the model shown changes to another:
