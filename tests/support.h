@@ -179,6 +179,17 @@ inline QList<QByteArray> sentBytes()
     return out;
 }
 
+// The key-record writes that went out (save commands left out), as bytes.
+inline QList<QByteArray> recordWrites()
+{
+    QList<QByteArray> out;
+    for (const QByteArray &r : sentBytes()) {
+        if (r.startsWith(QByteArray::fromHex("03FD")) && !r.startsWith(QByteArray::fromHex("03FDFEFF")))
+            out << r;
+    }
+    return out;
+}
+
 // The reads that waited for a reply, in order: the program first reads off,
 // without waiting, what an earlier operation left unread.
 inline std::vector<fakehid::Read> awaitedReads()

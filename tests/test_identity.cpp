@@ -17,6 +17,7 @@
 
 using support::button;
 using support::raw;
+using support::recordWrites;
 using support::request;
 using support::sentBytes;
 
@@ -42,20 +43,6 @@ const QByteArray SaveCommand = request("03FDFEFF");
 QString banner(Widget &w) { return w.ui->Dev_Sta_Dsp->text(); }
 void endHold(Widget &w) { QMetaObject::invokeMethod(&w, "onTimeupDestroy"); }
 void choose(Widget &w, int id) { w.Model_Dialog->buttonGroup->button(id)->click(); }
-
-bool isRecordWrite(const QByteArray &r)
-{
-    return r.startsWith(QByteArray::fromHex("03FD")) && !r.startsWith(QByteArray::fromHex("03FDFEFF"));
-}
-
-QList<QByteArray> recordWrites()
-{
-    QList<QByteArray> out;
-    for (const QByteArray &r : sentBytes())
-        if (isRecordWrite(r))
-            out << r;
-    return out;
-}
 
 // The keys (record numbers) of the record writes that went out.
 QList<int> keysWritten()

@@ -13,6 +13,7 @@
 
 using support::button;
 using support::raw;
+using support::recordWrites;
 using support::request;
 using support::sentBytes;
 
@@ -64,16 +65,6 @@ fakehid::Keypad &plugWithRecords(bool newer)
 }
 
 QByteArray keypadRecords(fakehid::Keypad &kp) { return raw(kp.records, sizeof kp.records); }
-
-QList<QByteArray> recordWrites()
-{
-    QList<QByteArray> out;
-    for (const QByteArray &r : sentBytes()) {
-        if (r.startsWith(QByteArray::fromHex("03FD")) && !r.startsWith(QByteArray::fromHex("03FDFEFF")))
-            out << r;
-    }
-    return out;
-}
 
 void selectKey(Widget &w, int key) { w.KeyButton_Group->button(key)->click(); }
 
