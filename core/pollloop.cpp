@@ -285,7 +285,9 @@ void Widget::Model_Chosen()
 {
     if (memcmp(Cur_KeyBoard_KeyNum, KeyBoard_KeyNum, 3) == 0)
         return;
-    const bool generationChanged = (KeyBoard_KeyNum[2] >= 10) != Is_New_Generation();
+    // A choice is always an older keypad's: the generation changes only
+    // when a newer one was drawn.
+    const bool generationChanged = KeyBoard_KeyNum[2] >= 10;
     memcpy(KeyBoard_KeyNum, Cur_KeyBoard_KeyNum, 3);
     Identify_KeyBoard_style();
     Model_Choice_Made = true;

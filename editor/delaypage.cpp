@@ -56,8 +56,8 @@ void Widget::onSpinBoxValueChanged(int value)
         return;
     uchar *rec = Selected_Newer_Record();
     Set_Entry_Delay(rec, k, value);
-    // The flag sends the record: it must be addressed to this key, also when
-    // it was never selected since a read filled it.
+    // The flag sends the record: it must be addressed to this key, whatever
+    // filled it last.
     Record_Address_Active(Select_PHY_Key_Layer, Select_PHY_Key);
     Flag_KeyVale_Modify(Select_PHY_Key_Layer, Select_PHY_Key);
     qCDebug(Quillbox_Log) << "Updated delay_values[" << k << "] =" << Entry_Delay(rec, k);
