@@ -161,6 +161,10 @@ void Dialog2::Traversal_Key_Txt(uchar layer)
         return;
     const Caption_Table t = {Main_Widget->BasicKey_Code, Main_Widget->BasicKey_CN, Main_Widget->BasicKey_Range,
                              Main_Widget->BasicKey_Count};
-    for (int n = 1; n <= 24; ++n)
-        Key_Button(n)->setText(Key_Slot_Caption(t, Key_Record_At(PHY_KEY_Value, layer, n), false));
+    // The chooser keeps its own older rule: "NULL" wherever bytes 10, 11 and
+    // 14 are all 0, even for a key in a later entry.
+    for (int n = 1; n <= 24; ++n) {
+        const uchar *rec = Key_Record_At(PHY_KEY_Value, layer, n);
+        Key_Button(n)->setText(rec[10] || rec[11] || rec[14] ? Key_Slot_Caption(t, rec, false) : QStringLiteral("NULL"));
+    }
 }

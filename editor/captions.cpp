@@ -119,11 +119,24 @@ static QString Assignment_Text(const Caption_Table &t, const uchar *rec, bool ne
     return text;
 }
 
+// A keyboard record holds an action when any entry the caption reads holds a
+// key or a modifier: empty entries before it (a NULL given first) do not
+// hide it. Other records hold one where their action's own bytes are set.
+static bool Holds_No_Action(const uchar *rec, bool newer)
+{
+    if (rec[3] == 1) {
+        for (int k = 0; k < SHOWN_ENTRIES; ++k) {
+            if (newer ? rec[New_Code_Byte(k)] : (rec[Old_Mask_Byte(k)] | rec[Old_Usage_Byte(k)]))
+                return false;
+        }
+        return true;
+    }
+    return newer ? (rec[8] == 0 && rec[11] == 0 && rec[20] == 0) : (rec[10] == 0 && rec[11] == 0 && rec[14] == 0);
+}
+
 QString Key_Slot_Caption(const Caption_Table &t, const uchar *rec, bool newer)
 {
-    const bool empty = newer ? (rec[8] == 0 && rec[11] == 0 && rec[20] == 0)
-                             : (rec[10] == 0 && rec[11] == 0 && rec[14] == 0);
-    if (empty)
+    if (Holds_No_Action(rec, newer))
         return QStringLiteral("NULL");
     return Assignment_Text(t, rec, newer, false, true);
 }

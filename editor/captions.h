@@ -27,8 +27,7 @@ QString Mouse_Name(const Caption_Table &t, const uchar *rec, bool newer);
 // Name of a newer gesture record.
 QString Gesture_Name(const Caption_Table &t, const uchar *rec);
 
-// Caption of a key slot: "NULL" for a record with nothing in the places
-// the captions read.
+// Caption of a key slot: "NULL" for a record that holds no action.
 QString Key_Slot_Caption(const Caption_Table &t, const uchar *rec, bool newer);
 // Text of the selected key: older records put a space before each name,
 // newer ones join the names; gestures have no text here.

@@ -355,7 +355,14 @@ private slots:
             "Ctrl+Shift+Alt+Win+Right Ctrl+Right Shift+Right Alt+Right Win+ Z");
         row("new right modifiers", true, 1, "5=03 8=F8 11=F5 14=2C", "Right Win+Right Ctrl+Space", "Right Win+Right Ctrl+Space");
         row("new entries past the count", true, 1, "8=04 11=05", "AB", "AB");
-        row("new key only past byte 20", true, 1, "5=03 14=04", "NULL", "A");
+        // Empty entries before a key (NULL given first) do not hide it.
+        row("new NULL, NULL, then B", true, 1, "5=03 14=05", "B", "B");
+        row("new key only past byte 20", true, 1, "5=08 29=04", "A", "A");
+        row("old NULL, then PrtSc", false, 1, "9=02 13=46", "PrtSc\nSysRq", " PrtSc\nSysRq");
+        row("old key only in the last entry shown", false, 1, "9=12 45=04", "A", " A");
+        row("old entry 18 is not shown", false, 1, "9=13 47=04", "NULL", "");
+        // A record of another type keeps its rule: its own bytes decide.
+        row("new multimedia with no low byte", true, 1, "3=02 5=02 11=01", "", "");
         row("new code with no name", true, 1, "5=01 8=F9", "", "");
         row("old usage 28 is Enter", false, 1, "9=01 11=28", "Enter", " Enter");
         row("new usage 58 is Enter", true, 1, "5=01 8=58", "Enter", "Enter");
