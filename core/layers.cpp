@@ -38,20 +38,13 @@ void Widget::SendLayer(int index)
         layerButtons[i]->setStyleSheet(QLatin1String(i == index ? Layer_Chosen_Style : Layer_Other_Style));
 
     Select_PHY_Key = 0;
-    ui->pushButton_SeleKey->setText(QStringLiteral("NULL"));
-    ui->lineEdit->setText(QString());
-
-    Traversal_Key_Txt(Select_PHY_Key_Layer);
+    // The new layer's captions; the key is deselected, so its editors show
+    // nothing of it.
+    Show_Tables();
     qCDebug(Quillbox_Log, "Select_PHY_Key_Layer = %d\n", Select_PHY_Key_Layer);
 
     if (Is_New_Generation() && Select_PHY_Key_Mode == 8)
         Read_RgbLed_DataDsp();
-    // The key is deselected: the open delay page must not keep showing its delays.
-    if (Select_PHY_Key_Mode == 5) {
-        Dsp_keyVal_To_DelayKey();
-        if (Is_New_Generation())
-            Load_Delay_SpinBoxes();
-    }
 }
 
 void Widget::on_CleanButton_clicked()
@@ -61,18 +54,15 @@ void Widget::on_CleanButton_clicked()
 
     // With no key selected there is nothing to clear: record 0 of an older
     // layer holds that layer's LED settings.
-    if (key != 0) {
+    if (key != 0)
         Clear_Record_Payload(layer, key);
-        if (QAbstractButton *slot = KeyButton_Group->button(key))
-            slot->setText(QStringLiteral("NULL"));
-    }
-    ui->lineEdit->setText(QString());
 
     // Ending at 0 after 50 always changes the first box, so the delay handler
     // flags the selected record and the clear reaches the keypad.
     Set_Delay_Boxes_To_50();
     if (delay_spinBoxes[0])
         delay_spinBoxes[0]->setValue(0);
+    Show_Tables();
 }
 
 void Widget::on_CleanALLButton_clicked()
@@ -93,9 +83,10 @@ void Widget::on_CleanALLButton_clicked()
             Flag_KeyVale_Modify(uchar(layer), uchar(key));
     }
 
-    for (int n = 1; n <= 27; ++n) {
+    // Slots 26 and 27 are never drawn; their captions hold nothing either.
+    for (int n = 26; n <= 27; ++n) {
         if (QPushButton *slot = Key_Slot_Button(n))
             slot->setText(QStringLiteral("NULL"));
     }
-    ui->lineEdit->setText(QString());
+    Show_Tables();
 }

@@ -172,6 +172,8 @@ void Widget::Search_Keypad()
         if (!Unsaved_Record[layer * RECORDS_PER_LAYER])
             Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
     }
+    // Nothing the window showed of the LED settings is known of this keypad.
+    Show_Tables();
 }
 
 // The first-connect sequence, run by the ticks that find the keypad opened
@@ -214,7 +216,7 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
                 // Nothing of the last keypad stays on show meanwhile.
                 if (Model_Queries_Unanswered++ == 0) {
                     Empty_Keypad_Records();
-                    Traversal_Key_Txt(Select_PHY_Key_Layer);
+                    Show_Tables();
                 }
                 return std::nullopt;
             }
@@ -228,7 +230,6 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
     }
     Model_Query_Due = true;
     Model_Queries_Unanswered = 0;
-    Model_Query_Due = true;
 
     // Changes the user made for another model must not be written into this
     // keypad; those made for its model wait for the next save.
@@ -243,8 +244,8 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
     Rgb_Page_Keypad_Changed();
 
     // The records the user changed go back over what the keypad holds.
-    if (Lay_Back_Unsaved_Records(before.data()))
-        Traversal_Key_Txt(Select_PHY_Key_Layer);
+    Lay_Back_Unsaved_Records(before.data());
+    Show_Tables();
     // LED settings the user changed stay pending; a layer's are sent once
     // the layer has been read from this keypad.
     RgbLED_Change_Flag = 0;
@@ -299,8 +300,7 @@ void Widget::Model_Chosen()
         // An open RGB page edits other things on the other generation.
         Rgb_Page_Keypad_Changed();
     }
-    if (dropped || generationChanged)
-        Traversal_Key_Txt(Select_PHY_Key_Layer);
+    Show_Tables();
     if (dropped)
         Display_Changes_Dropped(Model_Change::Chosen);
 }
@@ -331,19 +331,15 @@ bool Widget::Drop_Unsaved_Changes()
 }
 
 // Puts the records of `table`, a copy of the active table, that the user
-// changed back into it. True when there was any.
-bool Widget::Lay_Back_Unsaved_Records(const uchar *table)
+// changed back into it.
+void Widget::Lay_Back_Unsaved_Records(const uchar *table)
 {
-    bool any = false;
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
-            if (!Unsaved_Record[layer * RECORDS_PER_LAYER + r])
-                continue;
-            memcpy(Key_Record_At(Active_Key_Table(), layer, r), table + layer * LAYER_STRIDE + r * RECORD_SIZE, RECORD_SIZE);
-            any = true;
+            if (Unsaved_Record[layer * RECORDS_PER_LAYER + r])
+                memcpy(Key_Record_At(Active_Key_Table(), layer, r), table + layer * LAYER_STRIDE + r * RECORD_SIZE, RECORD_SIZE);
         }
     }
-    return any;
 }
 
 // The model query failed or its reply came twice: read with the last
@@ -354,7 +350,7 @@ void Widget::Model_Unknown(Keypad_Link::Outcome why)
 {
     Model_Query_Due = true;
     Empty_Keypad_Records();
-    Traversal_Key_Txt(Select_PHY_Key_Layer);
+    Show_Tables();
     ui->Read_Configuration->setEnabled(false);
     Show_Read_Outcome(why, Link_Loss::Nothing_Read);
 }

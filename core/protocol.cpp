@@ -149,7 +149,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
         }
     }
     Layers_Stored = whole ? answered : 0;
-    Traversal_Key_Txt(Select_PHY_Key_Layer);
+    Show_Tables();
     return result;
 }
 
@@ -183,24 +183,8 @@ Keypad_Link::Outcome Widget::Read_RgbLed_DataDsp()
         }
         Show_Read_Outcome(result, Link_Loss::Led_Not_Read);
     }
-    Show_Rgb_Layer();
+    Show_Rgb_Page();
     return result;
-}
-
-// The RGB page of a newer keypad: the shown layer's LED mode, and each key
-// tinted with its colour.
-void Widget::Show_Rgb_Layer()
-{
-    const uchar layer = Select_PHY_Key_Layer;
-    const uchar mode = RGB_LED_Md[layer];
-    if (mode <= 5)
-        Show_Led_Mode(mode);
-    const int keys = qMin<int>(KeyBoard_KeyNum[0], 16);
-    for (int j = 1; j <= keys; ++j) {
-        const uchar *rgb = KeyBoard_KeyLed + layer * 48 + 3 * (j - 1);
-        if (auto *key = Key_Slot_Button(j))
-            key->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]));
-    }
 }
 
 // Save. A record stays flagged until the keypad has taken it and the save
@@ -328,7 +312,7 @@ bool Widget::Drop_Records_Off_Picture()
         any = true;
     }
     if (any)
-        Traversal_Key_Txt(Select_PHY_Key_Layer);
+        Show_Tables();
     return users;
 }
 

@@ -60,7 +60,6 @@ public:
     Keypad_Link::Outcome read_Hidkey_Data(uchar layers, uchar keyNum, uchar knobNum);
     Keypad_Link::Outcome Read_CurKeyBoard_Data();
     Keypad_Link::Outcome Read_RgbLed_DataDsp();
-    void Show_Rgb_Layer();
     void HID_write();
 
     // core/banner.cpp
@@ -85,6 +84,12 @@ public:
     void Traversal_Key_Txt(uchar layer);
     void Dsp_Select_PHY_KeValue();
     void Dsp_Select_PHY2_KeValue();
+
+    // editor/display.cpp: what the window shows of the tables it holds, called
+    // wherever they, the selection or the page change
+    void Show_Tables();
+    void Show_Selected_Key();
+    void Show_Rgb_Page();
 
     // editor/selection.cpp
     void PHY_KEY_Sele_Frame(uchar key);
@@ -204,7 +209,7 @@ protected:
     void Empty_Keypad_Records();
     bool Drop_Unsaved_Changes();
     bool Unsaved_Model_Check();
-    bool Lay_Back_Unsaved_Records(const uchar *table);
+    void Lay_Back_Unsaved_Records(const uchar *table);
     bool Changes_Dropped = false; // the first connection just dropped them: a keypad of another model
     bool Model_Query_Due = true;     // its model is to be asked (again) before anything is read
     int Model_Queries_Unanswered = 0; // model queries of the open keypad that got no reply
@@ -218,8 +223,10 @@ protected:
     // editor/delaypage.cpp
     void Load_Delay_SpinBoxes();
     bool Loading_Delays = false; // the page, not the user, is setting the delay boxes
-    // editor/rgbpage.cpp
-    void Show_Led_Mode(int mode); // marks LED_Mode_<mode> chosen, the others not
+    // editor/display.cpp
+    void Load_Single_Delay();
+    void Show_Rgb_Mode();
+    void Show_Led_Mode(int mode); // marks LED_Mode_<mode> chosen, the others not (none for -1)
     // editor/dispatch.cpp
     void Dispatch_Page_Button(const QString &text);
     bool Write_Key_Action(int index); // true when the record took the entry

@@ -6,6 +6,7 @@
 #include "core/widget.h"
 #include "editor/pages.h"
 #include "editor/records.h"
+#include "layouts/restyle.h"
 #include "ui_widget.h"
 
 #include <QDebug>
@@ -87,19 +88,18 @@ void Widget::Dsp_keyVal_To_DelayKey()
             box->setReadOnly(false);
     }
 
+    // A record of another action type holds no keys in its entries: its
+    // labels say so rather than keep another key's.
     const uchar *rec = Selected_Newer_Record();
-    if (rec[3] != 1)
-        return;
+    const bool keys = rec[3] == 1;
     const QString *captions = Lang_Mode == 1 ? BasicKey_EN : BasicKey_CN;
     for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
         QPushButton *label = Delay_Label_Button(this, k + 1);
         if (!label)
             continue;
-        const Delay_Label shown = Delay_Entry_Label(rec[New_Code_Byte(k)], BasicKey_Code, captions);
-        if (shown.setText)
-            label->setText(shown.text);
-        if (shown.setStyle)
-            label->setStyleSheet(QString::fromLatin1(shown.filled ? DELAY_LABEL_KEY_STYLE : DELAY_LABEL_EMPTY_STYLE));
+        const Delay_Label shown = Delay_Entry_Label(keys ? rec[New_Code_Byte(k)] : 0, BasicKey_Code, captions);
+        label->setText(shown.text);
+        Set_Style_Sheet_If_Changed(label, QString::fromLatin1(shown.filled ? DELAY_LABEL_KEY_STYLE : DELAY_LABEL_EMPTY_STYLE));
     }
 }
 
@@ -111,7 +111,9 @@ void Widget::slotSpinbox_slider()
 void Widget::slotslider_Spinbox()
 {
     ui->horizontalSlider->setValue(ui->spinBox->value());
-    Key_Delay_Page_Opt();
+    // A delay the page shows is no change.
+    if (!Loading_Delays)
+        Key_Delay_Page_Opt();
 }
 
 void Widget::Key_Delay_Page_Opt()

@@ -27,6 +27,11 @@ int Entry_Delay_Shown(int k, int stored)
     return (k == 0 || stored > DELAY_ENTRY_FLOOR) ? stored : DELAY_ENTRY_FLOOR;
 }
 
+int Single_Delay(const uchar *rec)
+{
+    return rec[4] | rec[5] << 8;
+}
+
 void Set_Single_Delay(uchar *rec, int ms, uchar mode)
 {
     rec[4] = uchar(ms & 0xFF);
@@ -41,31 +46,24 @@ Delay_Label Delay_Entry_Label(uchar code, const uchar *codes, const QString *cap
 {
     Delay_Label label;
     if (code == 0) {
-        label.setText = true;
         label.text = QStringLiteral("NULL");
-        label.setStyle = true;
         return label;
     }
+    // An entry that holds a code shows it as held; a code with no name shows
+    // none, never the name an earlier key left on the label.
+    label.filled = true;
     if (code <= 0xF0) {
         // Plain keys only: a code also used by a modifier or multimedia entry
         // must name the key.
         for (int i = 112; i < 224; ++i) {
             if (codes[i] == code) {
-                label.setText = true;
                 label.text = captions[i];
-                label.setStyle = true;
-                label.filled = true;
                 break;
             }
         }
-        return label;
-    }
-    if (code <= 0xF8) {
-        label.setText = true;
+    } else if (code <= 0xF8) {
         label.text = QString::fromLatin1(Modifier_Prefix[code - 0xF1]);
     }
-    label.setStyle = true;
-    label.filled = true;
     return label;
 }
 
@@ -120,6 +118,12 @@ QString Led_Byte_Text(uchar ledByte, const QString *colourNames, const QString *
     if (withColour && colour >= 1 && colour <= 7)
         text += colourNames[colour - 1];
     return text;
+}
+
+int Led_Record_Mode(const uchar *ledRecord)
+{
+    const int mode = ledRecord[11] & 0x0F;
+    return ledRecord[0] == 0xFE && mode <= 5 ? mode : -1;
 }
 
 namespace {
@@ -178,6 +182,17 @@ void Led_Note_Mode(int layer)
 bool Led_Layer_Changed(int layer)
 {
     return Led_Layer_Valid(layer) && (Led_Sources[layer].modeSet || Led_Sources[layer].coloured);
+}
+
+bool Led_Mode_Known(int layer)
+{
+    return Led_Layer_Valid(layer) && (Led_Sources[layer].read || Led_Sources[layer].modeSet);
+}
+
+bool Led_Colour_Known(int layer, int key)
+{
+    return Led_Layer_Valid(layer) && key >= 1 && key <= 16
+           && (Led_Sources[layer].read || (Led_Sources[layer].coloured & (1u << (key - 1))));
 }
 
 void Led_Layer_Saved(int layer)

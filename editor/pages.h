@@ -22,19 +22,18 @@ int Entry_Delay_Shown(int k, int stored);
 
 // Older records: one delay per key, little-endian in bytes 4..5; byte 3 takes
 // the action type of the delay page.
+int Single_Delay(const uchar *rec);
 void Set_Single_Delay(uchar *rec, int ms, uchar mode);
 
 extern const char *const DELAY_LABEL_KEY_STYLE;   // entry holds a key
 extern const char *const DELAY_LABEL_EMPTY_STYLE; // entry is empty
 
-// How the label of an entry with key code `code` changes. `codes` and
+// What the label of an entry with key code `code` shows. `codes` and
 // `captions` are the 224 codes and captions of the key table in the language
 // shown.
 struct Delay_Label
 {
-    bool setText = false;
     QString text;
-    bool setStyle = false;
     bool filled = false; // green (a key) rather than red (empty)
 };
 Delay_Label Delay_Entry_Label(uchar code, const uchar *codes, const QString *captions);
@@ -60,6 +59,9 @@ uchar Merge_Led_Byte(uchar current, uchar code);
 // out when withColour is false). Names outside the tables are left empty.
 QString Led_Byte_Text(uchar ledByte, const QString *colourNames, const QString *modeNames,
                       bool withColour);
+// The mode 0..5 an older keypad's LED record holds; -1 when it holds no LED
+// setting (byte 0 is not FE) or no mode the page has.
+int Led_Record_Mode(const uchar *ledRecord);
 
 // Newer keypads: where the LED settings in memory come from. A layer may go
 // to the keypad at a save only once it was read from the connected keypad
@@ -78,6 +80,10 @@ void Led_Layers_Unmark();
 void Led_Note_Colour(int layer, int key); // key 1..16
 void Led_Note_Mode(int layer);
 bool Led_Layer_Changed(int layer);
+// What the RGB page shows of a layer: only what was read from the keypad
+// linked, or what the user set since.
+bool Led_Mode_Known(int layer);
+bool Led_Colour_Known(int layer, int key); // key 1..16
 void Led_Layer_Saved(int layer);
 // Stores an LED-read reply of a layer ([2] mode, [3..50] colours) except what
 // the user changed in it and has not saved, and marks the layer.

@@ -61,25 +61,17 @@ void Widget::Set_Rgb_KeyColor()
         auto LED_Mode_Clicked = [this, n]() {
             const int layer = Select_PHY_Key_Layer;
             RGB_LED_Md[layer] = uchar(n);
-            Show_Led_Mode(n);
             RgbLED_Change_Flag = 1;
             if (Is_New_Generation()) {
                 Note_Unsaved_Change();
                 Led_Note_Mode(layer);
             }
+            Show_Rgb_Mode();
             qCDebug(Quillbox_Log) << "Selected mode:" << int(RGB_LED_Md[layer]);
         };
         connect(modeButton, &QPushButton::clicked, modeButton, LED_Mode_Clicked, Qt::DirectConnection);
     }
     Show_Led_Mode(-1);
-}
-
-void Widget::Show_Led_Mode(int mode)
-{
-    for (int m = 0; m <= 5; ++m) {
-        if (auto *button = findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(m)))
-            button->setStyleSheet(QString::fromLatin1(m == mode ? LED_MODE_SELECTED_STYLE : LED_MODE_UNSELECTED_STYLE));
-    }
 }
 
 void Widget::SetRgb_Led_Key(int index)
@@ -101,7 +93,9 @@ void Widget::SetRgb_Led_Key(int index)
     // Only the LED record changes, whatever key may still be selected.
     Flag_KeyVale_Modify(layer, 0);
 
+    // A colour given to a record that held no LED setting sets its mode too.
+    Show_Rgb_Mode();
     const bool english = Lang_Mode == 1;
-    ui->lineEdit->setText(Led_Byte_Text(led[11], english ? Color_Name_EN : Color_Name_CN,
+    ui->lineEdit->setPlainText(Led_Byte_Text(led[11], english ? Color_Name_EN : Color_Name_CN,
                                         english ? Led_Mode_Name_EN : Led_Mode_Name_CN, KD_Ver_Infor != 2));
 }

@@ -26,21 +26,14 @@ void Widget::on_changeButtonGroup(int id)
         clicked = KeyButton_Group->button(id);
     qCDebug(Quillbox_Log).noquote() << tr("被选中按钮的objectName==%1").arg(clicked ? clicked->objectName() : QString());
 
-    ui->pushButton_SeleKey->setText(Lang_Mode != 0 ? KeyName_EN[id - 1] : KeyName_CN[id - 1]);
     qCDebug(Quillbox_Log, "Select_PHY_Key value is  %d ", id);
     Select_PHY_Key = uchar(id);
 
     Record_Address(Key_Record_At(Active_Key_Table(), Select_PHY_Key_Layer, id), uchar(id), Select_PHY_Key_Layer);
 
-    if (!Is_New_Generation()) {
-        Dsp_Select_PHY_KeValue();
-    } else {
-        Dsp_Select_PHY2_KeValue();
-        if (Select_PHY_Key_Mode == 5) {
-            Dsp_keyVal_To_DelayKey();
-            Load_Delay_SpinBoxes();
-        }
-    }
+    // Its name, text and delays, on whatever page: the delay page shows them
+    // when it is entered, and the clears set the boxes from what they show.
+    Show_Selected_Key();
 
     PHY_KEY_Sele_Frame(uchar(id));
 }

@@ -42,11 +42,11 @@ void Widget::on_tabWidget_currentChanged(int index)
                 box->setRange(k == 0 ? 0 : DELAY_ENTRY_FLOOR, 60000);
             }
         }
-        Dsp_keyVal_To_DelayKey();
-        // The boxes show the selected key's delays, not what they last held.
-        if (Is_New_Generation())
-            Load_Delay_SpinBoxes();
     }
+    // Every page shows the selected key as its record holds it (the delay
+    // page its delays, not what the boxes last held); a page that let it go
+    // shows nothing of it.
+    Show_Selected_Key();
 
     qCDebug(Quillbox_Log, "Select_PHY_Key_Mode = %d\n", Select_PHY_Key_Mode);
 }
@@ -59,6 +59,7 @@ void Widget::Prepare_Rgb_Page()
         // The older keypads' RGB page edits the layer's LED record, not a key.
         Select_PHY_Key = 0;
         Clear_All_Key_Bkcolor();
+        Show_Rgb_Page();
     }
 }
 
@@ -106,4 +107,7 @@ void Widget::on_change_clicked()
         InitBasic();
     else
         InitBasicEn();
+    // The form's texts are back on the key slots and the delay labels: they
+    // show the records again, in the new language.
+    Show_Tables();
 }

@@ -111,11 +111,8 @@ void Widget::Keep_Selection_On_Keypad()
         return;
     }
     Select_PHY_Key = 0;
-    ui->pushButton_SeleKey->setText(QStringLiteral("NULL"));
-    ui->lineEdit->setText(QString());
     if (selected)
         selected->setStyleSheet(Key_Style());
-    // The open delay page must not keep editing the dropped key's delays.
-    if (Select_PHY_Key_Mode == 5)
-        Dsp_keyVal_To_DelayKey();
+    // The editors, the delay page's included, show nothing of the dropped key.
+    Show_Selected_Key();
 }

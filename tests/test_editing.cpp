@@ -194,9 +194,9 @@ void TestEditing::clearSelectedKey_data()
 {
     QTest::addColumn<int>("variant");
     QTest::addColumn<bool>("boxesAt50");
-    QTest::newRow("older, boxes at 0") << 0 << false;
+    QTest::newRow("older, boxes above 50") << 0 << false;
     QTest::newRow("older, boxes at 50") << 0 << true;
-    QTest::newRow("newer, boxes at 0") << 12 << false;
+    QTest::newRow("newer, boxes above 50") << 12 << false;
     QTest::newRow("newer, boxes at 50") << 12 << true;
 }
 
@@ -206,8 +206,6 @@ void TestEditing::clearSelectedKey()
     QFETCH(bool, boxesAt50);
     auto w = support::makeWindow();
     Cur_KeyBoard_KeyNum[2] = uchar(variant);
-    if (boxesAt50)
-        setAllDelayBoxes(*w, 50); // no key selected: stores nothing
 
     QTest::mouseClick(w->ui->Layer2, Qt::LeftButton);
     for (uchar *table : {PHY_KEY_Value, PHY2_KEY_Value}) {
@@ -215,7 +213,11 @@ void TestEditing::clearSelectedKey()
         memset(rec + 3, 0xAA, 62);
         rec[3] = 2;
     }
+    // The boxes show the key's delays: a delay of 50 or less as 50.
+    for (int k = 1; boxesAt50 && k < 18; ++k)
+        Set_Entry_Delay(record(PHY2_KEY_Value, 1, 5), k, 20);
     clickSlot(*w, 5);
+    QCOMPARE(delayBox(*w, 2)->value(), boxesAt50 ? 50 : 6000);
     slot(*w, 5)->setText("Mute");
     w->ui->lineEdit->setText("Mute");
     QCOMPARE(flagCount(), 0);
@@ -265,7 +267,8 @@ void TestEditing::clearWithoutSelectionChangesNoRecord()
 
     QVERIFY(raw(PHY_KEY_Value, TABLE_SIZE) + raw(PHY2_KEY_Value, TABLE_SIZE) == before);
     QCOMPARE(flagCount(), 0);
-    QCOMPARE(w->ui->lineEdit->toPlainText(), QString());
+    // The layer's LED record and its text stay.
+    QCOMPARE(w->ui->lineEdit->toPlainText(), QStringLiteral("LED Mode2   Cyan"));
 }
 
 void TestEditing::clearAllZeroesAndFlagsTheLayer_data() { generationRows(); }
@@ -726,12 +729,16 @@ void TestEditing::leavingRgbPageRestoresFrames()
     w->ui->tabWidget->setCurrentIndex(3);
     if (variant >= 10) {
         QCOMPARE(int(Select_PHY_Key), 3);
+        // No keypad's LED settings were read: no slot shows a colour.
+        QCOMPARE(slot(*w, 1)->styleSheet(), Key_Slot_Style);
+        Led_Layer_Mark(0);
+        w->Read_RgbLed_DataDsp(); // memory's, as if read from a keypad linked before
         QCOMPARE(slot(*w, 1)->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
     } else {
         QCOMPARE(int(Select_PHY_Key), 0);
         for (int n = 1; n <= 25; ++n)
             QCOMPARE(slot(*w, n)->styleSheet(), Key_Slot_Style);
-        QCOMPARE(w->ui->pushButton_SeleKey->text(), QStringLiteral("KEY3")); // texts stay
+        QCOMPARE(w->ui->pushButton_SeleKey->text(), QStringLiteral("NULL")); // deselected: nothing of key 3
     }
 
     w->ui->tabWidget->setCurrentIndex(2);

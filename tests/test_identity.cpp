@@ -392,13 +392,15 @@ private slots:
     void choiceOnNewerRgbPage()
     {
         auto w = support::makeWindow();
-        support::connect(*w, 12, 2, 12).unplug();
-        support::tick(*w);
+        fakehid::Keypad &newer = support::connect(*w, 12, 2, 12);
         support::openTab(*w, 3);
         w->KeyButton_Group->button(2)->click();
-        QVERIFY(w->ui->pushButton_K2->styleSheet() != Key_Style()); // its LED colour
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("LED_color_3")), Qt::LeftButton);
+        newer.unplug();
+        support::tick(*w);
         plugSilent(6, 2);
         support::tick(*w, 2);
+        QVERIFY(w->ui->pushButton_K2->styleSheet() != Key_Style()); // the colour the user gave it
         choose(*w, 4);
         QCOMPARE(int(Select_PHY_Key), 0);
         for (int key = 1; key <= 6; ++key)

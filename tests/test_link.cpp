@@ -284,8 +284,10 @@ private slots:
         QTest::addColumn<bool>("withheld");
         QTest::newRow("12 keys, mode 3") << 12 << 3 << false;
         QTest::newRow("21 keys: 16 coloured") << 21 << 2 << false;
-        QTest::newRow("mode byte 7 leaves the mode buttons") << 9 << 7 << false;
-        QTest::newRow("reply withheld: the layer stays as it was") << 12 << 3 << true;
+        QTest::newRow("mode byte 7: no mode marked") << 9 << 7 << false;
+        // Nothing of the layer was read: its settings in memory are not
+        // this keypad's, and the page shows none of them.
+        QTest::newRow("reply withheld: nothing shown of the layer") << 12 << 3 << true;
     }
     void ledRead()
     {
@@ -301,8 +303,9 @@ private slots:
         if (withheld)
             kp.repliesBeforeSilence = 0;
         const QString k20Style = w->ui->pushButton_K20->styleSheet();
-        const QString mode0Style = w->ui->LED_Mode_0->styleSheet();
         RGB_LED_Md[1] = 1;
+        // The page is open, so every mode mark left over would show.
+        w->ui->LED_Mode_1->setStyleSheet(QStringLiteral("color: #000000; background-color: white;"));
         const QByteArray coloursBefore(reinterpret_cast<const char *>(KeyBoard_KeyLed), sizeof KeyBoard_KeyLed);
         fakehid::clearWrites();
         fakehid::clearReads();
@@ -319,28 +322,41 @@ private slots:
         for (int c = 0; c < 48; ++c)
             QCOMPARE(int(KeyBoard_KeyLed[48 + c]), withheld ? int(uchar(coloursBefore[48 + c])) : c + 1);
         QCOMPARE(w->ui->pushButton_K1->styleSheet(),
-                 withheld ? QStringLiteral("background-color: rgb(255, 0, 0);") : QStringLiteral("background-color: rgb(1, 2, 3);"));
+                 withheld ? Key_Style() : QStringLiteral("background-color: rgb(1, 2, 3);"));
         if (keys >= 16 && !withheld)
             QCOMPARE(w->ui->pushButton_K16->styleSheet(), QStringLiteral("background-color: rgb(46, 47, 48);"));
         QCOMPARE(w->ui->pushButton_K20->styleSheet(), k20Style);
-        if (shownMode <= 5) {
-            for (int m = 0; m <= 5; ++m)
-                QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(m))->styleSheet(),
-                         m == shownMode ? QStringLiteral("color: #000000; background-color: white;")
-                                        : QStringLiteral("color: #FFFFFF; background-color: rgb(60, 60, 60);"));
-        } else {
-            QCOMPARE(w->ui->LED_Mode_0->styleSheet(), mode0Style);
-        }
+        const int marked = withheld || mode > 5 ? -1 : mode;
+        for (int m = 0; m <= 5; ++m)
+            QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(m))->styleSheet(),
+                     m == marked ? QStringLiteral("color: #000000; background-color: white;")
+                                 : QStringLiteral("color: #FFFFFF; background-color: rgb(60, 60, 60);"));
     }
 
+    // With no keypad linked nothing is read: the page shows what memory
+    // holds of the keypad linked last, only for the layers read from it.
     void ledReadDisconnectedOnlyRedraws()
     {
         auto w = support::makeWindow();
+        fakehid::Keypad &kp = support::connect(*w, 12, 2, 12);
+        Select_PHY_Key_Mode = 8;
+        w->Read_RgbLed_DataDsp(); // layer 1 read from it: all zeros
+        kp.unplug();
+        support::tick(*w); // gone
+        fakehid::clearWrites();
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
         RGB_LED_Md[0] = 2;
-        w->Read_RgbLed_DataDsp();
-        QVERIFY(fakehid::writes().empty());
-        QCOMPARE(w->ui->LED_Mode_2->styleSheet(), QStringLiteral("color: #000000; background-color: white;"));
-        QCOMPARE(w->ui->pushButton_K2->styleSheet(), QStringLiteral("background-color: rgb(255, 128, 48);"));
+        KeyBoard_KeyLed[3] = 9;
+        RGB_LED_Md[1] = 4;
+        for (int layer : {0, 1}) {
+            Select_PHY_Key_Layer = uchar(layer);
+            w->Read_RgbLed_DataDsp();
+            QVERIFY(fakehid::writes().empty());
+            QCOMPARE(w->ui->LED_Mode_2->styleSheet(), layer == 0 ? QStringLiteral("color: #000000; background-color: white;")
+                                                                 : QStringLiteral("color: #FFFFFF; background-color: rgb(60, 60, 60);"));
+            QCOMPARE(w->ui->LED_Mode_4->styleSheet(), QStringLiteral("color: #FFFFFF; background-color: rgb(60, 60, 60);"));
+            QCOMPARE(w->ui->pushButton_K2->styleSheet(), layer == 0 ? QStringLiteral("background-color: rgb(9, 0, 0);") : Key_Style());
+        }
     }
 
     void view_data()

@@ -222,20 +222,24 @@ private slots:
         QVERIFY(Flagged(0, 3));
     }
 
-    // Older keypads hide the entry boxes; entering the page lifts them to
-    // their floor, which changes no record either.
+    // Older keypads: entering the page shows the selected key's one delay on
+    // the box and the slider, and changes no record.
     void olderDelayPageEntryChangesNothing()
     {
         LogCapture log;
         auto w = support::makeWindow();
         Use_Older();
         Set_Entry_Delay(Rec2(0, 5), 1, 120);
+        uchar *older = Rec1(0, 5);
+        older[4] = 0xF4; // 500 ms, little-endian
+        older[5] = 0x01;
         Select_Key(*w, 5);
         const QByteArray tables = Tables();
 
         Open_Tab(*w, 5);
 
-        QCOMPARE(Delay_Box(*w, 2)->value(), 50);
+        QCOMPARE(w->ui->spinBox->value(), 500);
+        QCOMPARE(w->ui->horizontalSlider->value(), 500);
         QCOMPARE(Tables(), tables);
         QCOMPARE(Flag_Count(), 0);
     }
@@ -252,8 +256,9 @@ private slots:
         QTest::newRow("Enter") << 0x28 << "Enter" << green;
         QTest::newRow("left Shift") << 0xF2 << "Shift+" << green;
         QTest::newRow("right Win") << 0xF8 << "Right Win+" << green;
-        QTest::newRow("code of no plain key") << 0x01 << "before" << "before-style";
-        QTest::newRow("above the modifiers") << 0xFA << "before" << green;
+        // A code with no name shows none, never what the label showed before.
+        QTest::newRow("code of no plain key") << 0x01 << "" << green;
+        QTest::newRow("above the modifiers") << 0xFA << "" << green;
     }
     void delayLabels()
     {
@@ -274,17 +279,21 @@ private slots:
             Button(*w, QStringLiteral("pushButton_delay_%1").arg(n))->setStyleSheet(QStringLiteral("before-style"));
         }
         Select_Key(*w, 3);
+        const QString red = QStringLiteral("color: rgb(255, 0, 0);");
         QPushButton *label = Button(*w, QStringLiteral("pushButton_delay_5"));
         QCOMPARE(label->text(), text);
         QCOMPARE(label->styleSheet(), style);
         QCOMPARE(Button(*w, QStringLiteral("pushButton_delay_1"))->text(), QStringLiteral("A"));
         QCOMPARE(Button(*w, QStringLiteral("pushButton_delay_18"))->text(), QStringLiteral("NULL"));
 
-        // A key of another action type leaves the labels as they are.
+        // A key of another action type holds no keys in its entries.
         Rec2(0, 6)[3] = 2;
         Rec2(0, 6)[8] = 0xE2;
         Select_Key(*w, 6);
-        QCOMPARE(Button(*w, QStringLiteral("pushButton_delay_1"))->text(), QStringLiteral("A"));
+        for (int n : {1, 5}) {
+            QCOMPARE(Button(*w, QStringLiteral("pushButton_delay_%1").arg(n))->text(), QStringLiteral("NULL"));
+            QCOMPARE(Button(*w, QStringLiteral("pushButton_delay_%1").arg(n))->styleSheet(), red);
+        }
     }
 
     // Spin boxes and labels that the form lacks are skipped by every user.
@@ -295,7 +304,9 @@ private slots:
         Use_Newer();
         QSpinBox *lost = Delay_Box(*w, 4);
         lost->setObjectName(QStringLiteral("renamed_box"));
-        Button(*w, QStringLiteral("pushButton_delay_7"))->setObjectName(QStringLiteral("renamed_label"));
+        QPushButton *lostLabel = Button(*w, QStringLiteral("pushButton_delay_7"));
+        lostLabel->setObjectName(QStringLiteral("renamed_label"));
+        lostLabel->setText(QStringLiteral("lost"));
         w->Delay_Page_Init();
         QVERIFY(log.count(QStringLiteral("Could not find")) == 1);
         QVERIFY(log.lines.last().contains(QStringLiteral("delay_spinBox_4")));
@@ -312,7 +323,7 @@ private slots:
         QCOMPARE(Entry_Delay(Rec2(0, 3), 3), 0); // cleared, and the lost box stores nothing
         w->on_CleanALLButton_clicked();
         w->Dsp_keyVal_To_DelayKey();
-        QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("renamed_label"))->text(), QString());
+        QCOMPARE(lostLabel->text(), QStringLiteral("lost"));
         QCOMPARE(Button(*w, QStringLiteral("pushButton_delay_6"))->text(), QStringLiteral("NULL"));
     }
 

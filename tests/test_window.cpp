@@ -84,8 +84,12 @@ private slots:
             QCOMPARE(page->font(), QApplication::font());
             for (QPushButton *b : page->findChildren<QPushButton *>()) {
                 b->ensurePolished();
-                QVERIFY2(b->palette().color(QPalette::ButtonText) == Qt::white, qPrintable(b->objectName()));
-                if (!b->objectName().startsWith(QLatin1String("LED_color_")))
+                // The delay page's labels show the entries of the record shown:
+                // none yet, in red.
+                const bool delayLabel = b->objectName().startsWith(QLatin1String("pushButton_delay_"));
+                QVERIFY2(b->palette().color(QPalette::ButtonText) == (delayLabel ? QColor(255, 0, 0) : QColor(Qt::white)),
+                         qPrintable(b->objectName()));
+                if (!b->objectName().startsWith(QLatin1String("LED_color_")) && !delayLabel)
                     QVERIFY2(b->palette().color(QPalette::Button) == QColor(60, 60, 60), qPrintable(b->objectName()));
             }
         }
