@@ -9,7 +9,10 @@
 // the keypads are held against a model the test keeps itself, from what the
 // user did and what each Save was told: what every keypad stores, which
 // requests each read and Save sends, what the window shows, and what the
-// banner says.
+// banner says. What the window shows of its records (the captions, the
+// selected key's text and delays, the delay labels, the RGB page's mode and
+// key colours) is what the records the test computes give, wherever a path
+// left them: only a caption the user's clicks grew since is shown as grown.
 //
 // The model follows the user's changes (U: what the user did to a record
 // since it was last read whole or saved) and Save's list (F: what the next
@@ -26,6 +29,7 @@
 #include "core/reports.h"
 #include "core/store.h"
 #include "dialogs/dialog1.h"
+#include "editor/captions.h"
 #include "layouts/layoutmath.h"
 #include "support.h"
 #include "ui_widget.h"
@@ -35,6 +39,7 @@
 #include <QtTest>
 
 #include <array>
+#include <map>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -279,8 +284,15 @@ struct Window
     // Save sends the LED layers read: set by an LED change, and kept by an
     // LED write that failed or was held back, whether its layer changed or not.
     bool ledFlag = false;
-    int boxes[18] = {};
     bool ranged = false; // the delay page was entered: entries 2..18 start at 50, all end at 60000
+    // What the window shows: each record as its captions, the selected key's
+    // text and its delays, except captions the user's clicks grew since the
+    // window last drew them all (and the selected key's text, grown with its
+    // caption until the key, the page or the tables are shown again).
+    Caption_Table captions{};
+    const QString *colourNames = nullptr, *modeNames = nullptr;
+    std::map<int, QString> grown;
+    bool textGrown = false;
     int layer = 0, key = 0, tab = 0;
     Unit *open = nullptr;
     bool linked = false;
@@ -330,6 +342,33 @@ struct Window
         choiceMade = false;
     }
 
+    // ---- what the window shows ----
+
+    // Everything is drawn again from the tables: the captions, the selected
+    // key's editors.
+    void redraw()
+    {
+        grown.clear();
+        textGrown = false;
+    }
+    QString caption(int k) const
+    {
+        const auto g = grown.find(k);
+        return g != grown.end() ? g->second : Key_Slot_Caption(captions, table[gen()][layer][k].data(), shown.newer());
+    }
+    // The selected key's text; with none, the older RGB page's LED record's.
+    QString selectedText() const
+    {
+        if (textGrown)
+            return grown.at(key);
+        if (key)
+            return Selected_Key_Text(captions, table[gen()][layer][key].data(), shown.newer());
+        const Rec &led = table[0][layer][0];
+        if (!shown.newer() && tab == 3 && led[0] == 0xFE)
+            return Led_Byte_Text(led[11], colourNames, modeNames, true);
+        return QString();
+    }
+
     // ---- delays (entry delays live in the newer layout) ----
 
     int entryDelay(int box) const
@@ -343,6 +382,8 @@ struct Window
     {
         return qBound(boxLow(box), box == 0 || stored > 50 ? stored : 50, ranged ? 60000 : 6000);
     }
+    // The boxes show the selected key's delays (with none, the defaults).
+    int boxShown(int box) const { return boxFor(box, key ? entryDelay(box) : 0); }
     // A delay the user set for the selected key: that one entry only.
     void storeDelay(int box, int ms)
     {
@@ -352,52 +393,40 @@ struct Window
         address(rec(layer, key), key, layer);
         change(layer, key);
     }
-    // A delay box whose value changes: set by the user (or a clear button)
-    // with a key selected, a delay of that key.
+    // A delay box the user sets, with a key selected: a delay of that key.
     void setBox(int box, int value)
     {
-        if (boxes[box] == value)
-            return;
-        boxes[box] = value;
-        if (key != 0)
+        if (boxShown(box) != value && key != 0)
             storeDelay(box, value);
     }
-    // The page shows the selected key's delays (with none, the defaults),
-    // each as near as its box can: the record keeps its own.
-    void loadBoxes()
-    {
-        for (int b = 0; b < 18; ++b)
-            boxes[b] = boxFor(b, key ? entryDelay(b) : 0);
-    }
-    // The new ranges lift boxes 2..18 to 50 and store nothing.
-    void enterDelayPage()
-    {
-        ranged = true;
-        for (int b = 1; b < 18; ++b)
-            boxes[b] = qMax(boxes[b], 50);
-        if (shown.newer())
-            loadBoxes();
-    }
+    // The new ranges; the boxes show the selected key's delays, storing nothing.
+    void enterDelayPage() { ranged = true; }
 
     void selectKey(int k)
     {
         key = k;
         address(rec(layer, k), k, layer);
-        if (tab == 5 && shown.newer())
-            loadBoxes();
+        textGrown = false;
     }
-    // The clear buttons set the boxes as a user would.
+    // The clear button sets the boxes as a user would, from what they showed
+    // of the key: each that was not at 50 stores 50, then the first 0.
     void clearKey()
     {
+        int before[18];
+        for (int b = 0; b < 18; ++b)
+            before[b] = boxShown(b);
         if (key != 0) {
             for (auto &g : table)
                 std::fill(g[layer][key].begin() + 4, g[layer][key].end(), 0);
+            for (int b = 0; b < 18; ++b)
+                if (before[b] != 50)
+                    storeDelay(b, 50);
+            storeDelay(0, 0);
         }
-        for (int b = 0; b < 18; ++b)
-            setBox(b, 50);
-        setBox(0, 0);
+        redraw();
     }
-    void letter(uchar usage)
+    // A letter of the basic page, named `name`: its caption grows by it.
+    void letter(uchar usage, const QString &name)
     {
         if (rec(layer, key)[3] != 1)
             clearKey();
@@ -406,16 +435,18 @@ struct Window
         const int count = r[newer ? 5 : 9];
         if (count >= (newer ? 18 : 20))
             return; // full: nothing taken
+        const QString before = caption(key);
         r[size_t(newer ? 8 + 3 * count : 11 + 2 * count)] = usage;
         r[newer ? 5 : 9] = uchar(count + 1);
         address(r, key, layer);
         r[3] = 1;
         change(layer, key);
+        grown[key] = (before == QLatin1String("NULL") ? QString() : before + QLatin1Char(' ')) + name;
+        textGrown = true;
     }
+    // The layer's key was let go first: the boxes the clear sets store nothing.
     void clearAll()
     {
-        for (int b = 0; b < 18; ++b)
-            setBox(b, 50);
         const std::set<int> onPicture = slotsOf(shown);
         for (int k = 1; k <= 25; ++k) {
             for (auto &g : table) {
@@ -425,6 +456,7 @@ struct Window
             if (onPicture.count(k))
                 change(layer, k);
         }
+        redraw();
     }
     // Older keypads: the layer's LED record, record 0.
     void olderLed(uchar code)
@@ -476,14 +508,14 @@ struct Window
     {
         layer = l;
         key = 0;
+        redraw();
         if (shown.newer() && tab == 3)
             readLed(l);
-        if (shown.newer() && tab == 5)
-            loadBoxes();
     }
     void openTab(int t)
     {
         tab = t;
+        textGrown = false;
         if (t == 5)
             enterDelayPage();
         if (t != 3)
@@ -539,11 +571,13 @@ struct Window
         return any;
     }
 
-    // A keypad was opened.
+    // A keypad was opened: nothing the window showed of the LED settings is
+    // known of it.
     void opened(Unit *u)
     {
         open = u;
         linked = false;
+        redraw();
         for (int i = 0; i < 180; ++i)
             flag[i] = flag[i] && user[i];
         for (int l = 0; l < 3; ++l) {
@@ -776,6 +810,58 @@ class TestSequence : public QObject
         }
     }
 
+    // What the window shows of its tables, against the records the test
+    // computes: the captions of the shown layer, the selected key's text and
+    // delays, the delay page's labels, the RGB page's mode and key colours.
+    void checkShown()
+    {
+        for (int b = 0; b < 18; ++b) {
+            expect(delayBoxes[size_t(b)]->value() == o.boxShown(b), QStringLiteral("delay box %1 shows %2, expected %3")
+                                                                        .arg(b + 1).arg(delayBoxes[size_t(b)]->value()).arg(o.boxShown(b)));
+        }
+        for (int k = 1; k <= 25; ++k) {
+            const QString got = w->Key_Slot_Button(k)->text(), want = o.caption(k);
+            expect(got == want, QStringLiteral("key %1 is captioned \"%2\", expected \"%3\"").arg(k).arg(got, want));
+        }
+        const QString text = w->ui->lineEdit->toPlainText(), wantText = o.selectedText();
+        expect(text == wantText, QStringLiteral("the selected key's text is \"%1\", expected \"%2\"").arg(text, wantText));
+        if (o.tab == 5) {
+            const Rec &r = o.table[1][o.layer][o.key];
+            for (int e = 0; e < 18; ++e) {
+                const Delay_Label want = Delay_Entry_Label(r[3] == 1 ? r[size_t(8 + 3 * e)] : 0, o.captions.code, o.captions.caption);
+                QPushButton *label = support::button(*w, QStringLiteral("pushButton_delay_%1").arg(e + 1));
+                expect(label->text() == want.text && label->styleSheet() == QLatin1String(want.filled ? DELAY_LABEL_KEY_STYLE : DELAY_LABEL_EMPTY_STYLE),
+                       QStringLiteral("delay label %1 shows \"%2\" (%3), expected \"%4\"").arg(e + 1).arg(label->text(), label->styleSheet(), want.text));
+            }
+        }
+        if (o.tab != 3)
+            return;
+        const int l = o.layer;
+        int mode = -1;
+        if (!o.shown.newer()) {
+            const Rec &led = o.table[0][l][0];
+            mode = led[0] == 0xFE && (led[11] & 0x0F) <= 5 ? led[11] & 0x0F : -1;
+        } else if ((o.ledRead[l] || o.modeSet[l]) && o.ledMode[l] <= 5) {
+            mode = o.ledMode[l];
+        }
+        for (int m = 0; m <= 5; ++m) {
+            const bool marked = support::button(*w, QStringLiteral("LED_Mode_%1").arg(m))->styleSheet() == QLatin1String(LED_MODE_SELECTED_STYLE);
+            expect(marked == (m == mode), QStringLiteral("LED mode %1 is %2").arg(m).arg(marked ? "marked" : "not marked"));
+        }
+        for (int k = 1; o.shown.newer() && k <= qMin<int>(o.shown.keys, 16); ++k) {
+            const QString style = w->Key_Slot_Button(k)->styleSheet();
+            const bool known = o.ledRead[l] || (o.coloured[l] & (1u << (k - 1)));
+            const uchar *rgb = o.led[l] + 3 * (k - 1);
+            const QColor colour(rgb[0], rgb[1], rgb[2]);
+            // As the page draws it, or as the swatch the user clicked tints it.
+            const bool shows = style == QStringLiteral("background-color: rgb(%1, %2, %3);").arg(rgb[0]).arg(rgb[1]).arg(rgb[2])
+                               || style == Led_Tint_Style(colour);
+            expect(known ? shows : style == Key_Style(),
+                   QStringLiteral("key %1 of LED layer %2 shows \"%3\", expected %4").arg(k).arg(l + 1).arg(style,
+                       known ? colour.name() : QStringLiteral("no colour")));
+        }
+    }
+
     void checkWindow()
     {
         expect((KeyBoard_Connect_Sta == 1) == o.linked, QStringLiteral("linked is %1").arg(KeyBoard_Connect_Sta));
@@ -792,10 +878,7 @@ class TestSequence : public QObject
                QStringLiteral("the chooser is %1").arg(o.chooser ? "hidden" : "shown"));
         expect(w->ui->Read_Configuration->isEnabled() == o.viewEnabled,
                QStringLiteral("View is %1").arg(o.viewEnabled ? "disabled" : "enabled"));
-        for (int b = 0; b < 18; ++b) {
-            expect(delayBoxes[size_t(b)]->value() == o.boxes[b], QStringLiteral("delay box %1 shows %2, expected %3")
-                                                                      .arg(b + 1).arg(delayBoxes[size_t(b)]->value()).arg(o.boxes[b]));
-        }
+        checkShown();
         const uchar *table = Active_Key_Table();
         for (int l = 0; l < 3; ++l) {
             for (int k = 0; k < 60; ++k) {
@@ -923,6 +1006,7 @@ class TestSequence : public QObject
                QStringLiteral("an unanswered model query left the chooser hidden or View enabled"));
         o.viewEnabled = false;
         o.emptyRecords();
+        o.redraw();
     }
 
     // What the user may do while the window waits for the model: choose
@@ -990,6 +1074,7 @@ class TestSequence : public QObject
         if (!linked)
             return;
 
+        o.redraw();
         o.chooser = false;
         o.viewEnabled = true;
         n.newerAfterSilent += newer && lastLinkSilent;
@@ -1038,6 +1123,7 @@ class TestSequence : public QObject
         modelUnanswered();
         if (!whileWaiting() || !link(14000, true))
             return;
+        o.redraw();
         ++n.silent;
         n.silentAfterNewer += afterNewer;
         lastLinkSilent = true;
@@ -1090,6 +1176,7 @@ class TestSequence : public QObject
             n.olderChosen += toOlder;
             n.olderChosenOnRgb += toOlder && o.tab == 3;
             o.choiceMade = true;
+            o.redraw();
         }
         n.drops += dropped;
         doing += QStringLiteral(" [chose %1%2]").arg(id).arg(dropped ? ", dropped" : "");
@@ -1155,6 +1242,8 @@ class TestSequence : public QObject
             o.flag[i] = o.user[i] = false;
         }
         n.offPicture += anyOffPicture;
+        if (anyOffPicture)
+            o.redraw();
         if (anyOffPicture)
             doing += QStringLiteral(" [keys off the picture%1]").arg(offPicture ? "" : ", none the user's");
 
@@ -1354,6 +1443,7 @@ class TestSequence : public QObject
             return;
         }
         ++n.views;
+        o.redraw(); // whatever the read gets
         Unit *u = o.open;
         const int records = 3 * int(readOrder(u->newer()).size());
         Fault fault;
@@ -1423,7 +1513,7 @@ class TestSequence : public QObject
         const int letter = pick(0, 25);
         doing += QStringLiteral(" key %1 layer %2 letter %3").arg(k).arg(o.layer + 1).arg(QChar('A' + letter));
         QTest::mouseClick(support::button(*w, QStringLiteral("pushButton_%1").arg(QChar('A' + letter))), Qt::LeftButton);
-        o.letter(uchar(0x04 + letter));
+        o.letter(uchar(0x04 + letter), QString(QChar('A' + letter)));
     }
 
     void clearKey()
@@ -1515,7 +1605,7 @@ class TestSequence : public QObject
         if (!expect(!box->isHidden() && box->isEnabled(), QStringLiteral("delay box %1 cannot be set").arg(b + 1)))
             return;
         const int roll = pick(0, 9);
-        const int ms = roll == 0 ? o.boxes[b] : roll == 1 ? 60000 : o.boxLow(b) + pick(0, 2000);
+        const int ms = roll == 0 ? o.boxShown(b) : roll == 1 ? 60000 : o.boxLow(b) + pick(0, 2000);
         doing += QStringLiteral(", box %1 set to %2").arg(b + 1).arg(ms);
         ++n.delaysSet;
         box->setValue(ms);
@@ -1551,6 +1641,7 @@ class TestSequence : public QObject
             doing += QStringLiteral(" language switched twice");
             w->ui->change->click();
             w->ui->change->click();
+            o.redraw();
             break;
         }
         doing += QStringLiteral(" layer %1").arg(o.layer + 1);
@@ -1696,6 +1787,9 @@ private slots:
         n = Counts();
         lastLinkSilent = false;
         w = support::makeWindow();
+        o.captions = {w->BasicKey_Code, w->BasicKey_EN, w->BasicKey_Range, w->BasicKey_Count};
+        o.colourNames = w->Color_Name_EN;
+        o.modeNames = w->Led_Mode_Name_EN;
         delayBoxes.clear();
         for (int b = 1; b <= 18; ++b)
             delayBoxes.push_back(w->findChild<QSpinBox *>(QStringLiteral("delay_spinBox_%1").arg(b)));
