@@ -434,6 +434,29 @@ private slots:
             QCOMPARE(delay_spinBoxes[k]->value(), Entry_Delay(second.record(0, Key), k));
     }
 
+    // Another keypad opened while the RGB page is open: until its own LED
+    // settings are read, the page shows nothing of the last keypad's.
+    void openedKeypadShowsNoLedOfTheLast()
+    {
+        support::LogCapture log;
+        auto w = support::makeWindow();
+        fakehid::Keypad &first = plugUnit(true, false, rng);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        support::openTab(*w, Rgb_Page);
+        QCOMPARE(modeButton(*w, 1)->styleSheet(), Selected_Mode_Style);
+        first.unplug();
+        support::tick(*w);
+        fakehid::Keypad &second = plugUnit(true, true, rng);
+        support::tick(*w); // opened, not read yet
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        for (int m = 0; m <= 5; ++m)
+            QVERIFY(modeButton(*w, m)->styleSheet() != Selected_Mode_Style);
+        for (int n = 1; n <= 12; ++n)
+            QCOMPARE(slotButton(*w, n)->styleSheet(), Key_Style());
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        verifyRgbPage(*w, &second, true, QColor(), -1);
+    }
+
     // Keys given after empty entries are captioned by those keys, after a
     // read as after assigning them.
     void keysAfterEmptyEntriesAreCaptioned_data()
