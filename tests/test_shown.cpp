@@ -367,11 +367,13 @@ private slots:
         const bool stays = selected && p != Path::Layer && !olderRgb && !(page == Rgb_Page && !newer);
         QCOMPARE(int(Select_PHY_Key), stays ? Key : 0);
         verifyShownFromRecords(*w);
-        if (page == Rgb_Page) {
+        if (page == Rgb_Page && !QTest::currentTestFailed()) {
             // The user's LED changes were made on layer 1, for this model.
             const bool kept = changesKept && p != Path::Layer;
             verifyRgbPage(*w, kp, ledRead, kept ? userColour : QColor(), kept ? userMode : -1);
         }
+        if (QTest::currentTestFailed())
+            return;
 
         // Selecting the key afresh (with none, the layer) shows the same.
         const QStringList after = shown(*w);
