@@ -384,56 +384,53 @@ private slots:
         QCOMPARE(shown(*w), after);
     }
 
-    // The boxes show what Save then sends: a View gives the key its stored
-    // delay back, and a box set after it changes that entry alone.
-    void viewShowsTheDelaySaved()
+    // The boxes show what Save then sends: after a View that gives the key
+    // its stored delay back, and after another unit is plugged in, a box set
+    // then changes that entry of the record the window shows alone.
+    void boxesShowWhatSaveSends_data()
     {
-        support::LogCapture log;
-        auto w = support::makeWindow();
-        fakehid::Keypad &kp = plugUnit(true, false, rng);
-        QVERIFY(support::tickUntilLinked(*w) >= 0);
-        support::openTab(*w, Delay_Page);
-        w->KeyButton_Group->button(Key)->click();
-        QCOMPARE(delay_spinBoxes[1]->value(), 100);
-        delay_spinBoxes[1]->setValue(777);
-
-        w->ui->Read_Configuration->click();
-        QCOMPARE(delay_spinBoxes[1]->value(), 100);
-        delay_spinBoxes[2]->setValue(200);
-        fakehid::clearWrites();
-        w->ui->download->click();
-        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FD0201010002" "000004" "006405" "00C800"), SaveCommand}));
-        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
-        QCOMPARE(delay_spinBoxes[1]->value(), Entry_Delay(kp.record(0, Key), 1));
-        QCOMPARE(delay_spinBoxes[2]->value(), Entry_Delay(kp.record(0, Key), 2));
+        QTest::addColumn<bool>("otherUnit");
+        QTest::addColumn<int>("box1");
+        QTest::addColumn<int>("box2");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("View after box 2 set to 777") << false << 0 << 100 << request("03FD0201010002" "000004" "006405" "00C800");
+        QTest::newRow("another unit plugged in") << true << 300 << 1000 << request("03FD0201010002" "012C04" "03E805" "00C800");
     }
-
-    // Another unit plugged in while the key is selected: the boxes show its
-    // delays, and a box set then changes that entry of its record alone.
-    void anotherUnitShowsItsDelays()
+    void boxesShowWhatSaveSends()
     {
+        QFETCH(bool, otherUnit);
+        QFETCH(int, box1);
+        QFETCH(int, box2);
+        QFETCH(QByteArray, sent);
         support::LogCapture log;
         auto w = support::makeWindow();
-        fakehid::Keypad &first = plugUnit(true, false, rng);
+        fakehid::Keypad *kp = &plugUnit(true, false, rng);
         QVERIFY(support::tickUntilLinked(*w) >= 0);
         support::openTab(*w, Delay_Page);
         w->KeyButton_Group->button(Key)->click();
         QCOMPARE(delay_spinBoxes[0]->value(), 0);
         QCOMPARE(delay_spinBoxes[1]->value(), 100);
 
-        first.unplug();
-        support::tick(*w);
-        fakehid::Keypad &second = plugUnit(true, true, rng);
-        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        if (otherUnit) {
+            kp->unplug();
+            support::tick(*w);
+            kp = &plugUnit(true, true, rng);
+            QVERIFY(support::tickUntilLinked(*w) >= 0);
+        } else {
+            delay_spinBoxes[1]->setValue(777);
+            w->ui->Read_Configuration->click();
+        }
         QCOMPARE(int(Select_PHY_Key), Key);
-        QCOMPARE(delay_spinBoxes[0]->value(), 300);
-        QCOMPARE(delay_spinBoxes[1]->value(), 1000);
+        QCOMPARE(delay_spinBoxes[0]->value(), box1);
+        QCOMPARE(delay_spinBoxes[1]->value(), box2);
+
         delay_spinBoxes[2]->setValue(200);
         fakehid::clearWrites();
         w->ui->download->click();
-        QCOMPARE(sentBytes(), (QList<QByteArray>{request("03FD0201010002" "012C04" "03E805" "00C800"), SaveCommand}));
+        QCOMPARE(sentBytes(), (QList<QByteArray>{sent, SaveCommand}));
+        QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Saved successfully"));
         for (int k = 0; k < 3; ++k)
-            QCOMPARE(delay_spinBoxes[k]->value(), Entry_Delay(second.record(0, Key), k));
+            QCOMPARE(delay_spinBoxes[k]->value(), Entry_Delay(kp->record(0, Key), k));
     }
 
     // Another keypad opened while the RGB page is open: until its own LED
