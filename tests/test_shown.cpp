@@ -456,6 +456,45 @@ private slots:
         verifyRgbPage(*w, &second, true, QColor(), -1);
     }
 
+    // Another unit whose model query fails (its reply comes twice) or goes
+    // unanswered: nothing of the last keypad stays on show meanwhile.
+    void unknownModelShowsNothingOfTheLast_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::addColumn<bool>("silent");
+        for (bool newer : {true, false}) {
+            QTest::addRow("%s, model reply sent twice", newer ? "newer" : "older") << newer << false;
+            QTest::addRow("%s, model query unanswered", newer ? "newer" : "older") << newer << true;
+        }
+    }
+    void unknownModelShowsNothingOfTheLast()
+    {
+        QFETCH(bool, newer);
+        QFETCH(bool, silent);
+        support::LogCapture log;
+        auto w = support::makeWindow();
+        fakehid::Keypad &first = plugUnit(newer, false, rng);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        support::openTab(*w, Delay_Page);
+        w->KeyButton_Group->button(Key)->click();
+        QVERIFY(w->ui->lineEdit->toPlainText() != QString());
+
+        first.unplug();
+        support::tick(*w);
+        fakehid::Keypad &next = plugUnit(newer, true, rng);
+        if (silent)
+            next.answersModel = false;
+        else
+            next.duplicateReply = 0;
+        support::tick(*w, 2); // opened, then its model asked
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QCOMPARE(int(Select_PHY_Key), Key);
+        verifyShownFromRecords(*w);
+        for (int n = 1; n <= 25; ++n)
+            QCOMPARE(slotButton(*w, n)->text(), QStringLiteral("NULL"));
+        QCOMPARE(w->ui->lineEdit->toPlainText(), QString());
+    }
+
     // Keys given after empty entries are captioned by those keys, after a
     // read as after assigning them.
     void keysAfterEmptyEntriesAreCaptioned_data()
