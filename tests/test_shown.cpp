@@ -490,6 +490,8 @@ private slots:
         QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
         QCOMPARE(int(Select_PHY_Key), Key);
         verifyShownFromRecords(*w);
+        if (QTest::currentTestFailed())
+            return;
         for (int n = 1; n <= 25; ++n)
             QCOMPARE(slotButton(*w, n)->text(), QStringLiteral("NULL"));
         QCOMPARE(w->ui->lineEdit->toPlainText(), QString());
