@@ -223,6 +223,7 @@ protected:
     // editor/delaypage.cpp
     void Load_Delay_SpinBoxes();
     bool Loading_Delays = false; // the page, not the user, is setting the delay boxes
+    QPushButton *Delay_Labels[18] = {}; // pushButton_delay_<n>, null when the form has none
     // editor/display.cpp
     void Load_Single_Delay();
     void Show_Rgb_Mode();

@@ -13,11 +13,6 @@
 #include <QScopedValueRollback>
 #include <QSpinBox>
 
-static QPushButton *Delay_Label_Button(QWidget *root, int n)
-{
-    return root->findChild<QPushButton *>(QStringLiteral("pushButton_delay_%1").arg(n));
-}
-
 // The selected key's record in the newer table, where the entry delays live.
 static uchar *Selected_Newer_Record()
 {
@@ -39,6 +34,10 @@ void Widget::Delay_Page_Init()
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &Widget::onSpinBoxValueChanged,
                 Qt::UniqueConnection);
     }
+    // The labels are shown on every path that shows the selected key: found
+    // once, not searched for in the whole window each time.
+    for (int n = 1; n <= DELAY_ENTRY_COUNT; ++n)
+        Delay_Labels[n - 1] = findChild<QPushButton *>(QStringLiteral("pushButton_delay_%1").arg(n));
 }
 
 void Widget::onSpinBoxValueChanged(int value)
@@ -94,7 +93,7 @@ void Widget::Dsp_keyVal_To_DelayKey()
     const bool keys = rec[3] == 1;
     const QString *captions = Lang_Mode == 1 ? BasicKey_EN : BasicKey_CN;
     for (int k = 0; k < DELAY_ENTRY_COUNT; ++k) {
-        QPushButton *label = Delay_Label_Button(this, k + 1);
+        QPushButton *label = Delay_Labels[k];
         if (!label)
             continue;
         const Delay_Label shown = Delay_Entry_Label(keys ? rec[New_Code_Byte(k)] : 0, BasicKey_Code, captions);

@@ -101,8 +101,8 @@ void Widget::Show_Rgb_Mode()
 
 void Widget::Show_Led_Mode(int mode)
 {
-    for (int m = 0; m <= 5; ++m) {
-        if (auto *button = findChild<QPushButton *>(QStringLiteral("LED_Mode_%1").arg(m)))
-            Set_Style_Sheet_If_Changed(button, QString::fromLatin1(m == mode ? LED_MODE_SELECTED_STYLE : LED_MODE_UNSELECTED_STYLE));
-    }
+    QPushButton *const buttons[6] = {ui->LED_Mode_0, ui->LED_Mode_1, ui->LED_Mode_2,
+                                     ui->LED_Mode_3, ui->LED_Mode_4, ui->LED_Mode_5};
+    for (int m = 0; m <= 5; ++m)
+        Set_Style_Sheet_If_Changed(buttons[m], QString::fromLatin1(m == mode ? LED_MODE_SELECTED_STYLE : LED_MODE_UNSELECTED_STYLE));
 }
