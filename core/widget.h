@@ -226,6 +226,7 @@ protected:
     QPushButton *Delay_Labels[18] = {}; // pushButton_delay_<n>, null when the form has none
     // editor/display.cpp
     void Load_Single_Delay();
+    QString Older_Led_Text() const;
     void Show_Rgb_Mode();
     void Show_Led_Mode(int mode); // marks LED_Mode_<mode> chosen, the others not (none for -1)
     // editor/dispatch.cpp

@@ -40,12 +40,7 @@ void Widget::Show_Selected_Key()
             Dsp_Select_PHY_KeValue();
     } else if (!Is_New_Generation() && Select_PHY_Key_Mode == 8) {
         // The older RGB page edits the layer's LED record: its text is that record's.
-        const uchar *led = Key_Record_At(PHY_KEY_Value, Select_PHY_Key_Layer, 0);
-        const bool english = Lang_Mode == 1;
-        ui->lineEdit->setPlainText(led[0] == 0xFE ? Led_Byte_Text(led[11], english ? Color_Name_EN : Color_Name_CN,
-                                                                  english ? Led_Mode_Name_EN : Led_Mode_Name_CN,
-                                                                  KD_Ver_Infor != 2)
-                                                  : QString());
+        ui->lineEdit->setPlainText(Older_Led_Text());
     } else {
         ui->lineEdit->setPlainText(QString());
     }
@@ -53,6 +48,18 @@ void Widget::Show_Selected_Key()
     Dsp_keyVal_To_DelayKey();
     Load_Delay_SpinBoxes();
     Load_Single_Delay();
+}
+
+// The mode and colour names of the shown layer's LED record on an older
+// keypad; empty while it holds no LED setting.
+QString Widget::Older_Led_Text() const
+{
+    const uchar *led = Key_Record_At(PHY_KEY_Value, Select_PHY_Key_Layer, 0);
+    if (led[0] != 0xFE)
+        return QString();
+    const bool english = Lang_Mode == 1;
+    return Led_Byte_Text(led[11], english ? Color_Name_EN : Color_Name_CN, english ? Led_Mode_Name_EN : Led_Mode_Name_CN,
+                         KD_Ver_Infor != 2);
 }
 
 // Older keypads: the selected key's one delay on the box and the slider,

@@ -95,7 +95,5 @@ void Widget::SetRgb_Led_Key(int index)
 
     // A colour given to a record that held no LED setting sets its mode too.
     Show_Rgb_Mode();
-    const bool english = Lang_Mode == 1;
-    ui->lineEdit->setPlainText(Led_Byte_Text(led[11], english ? Color_Name_EN : Color_Name_CN,
-                                        english ? Led_Mode_Name_EN : Led_Mode_Name_CN, KD_Ver_Infor != 2));
+    ui->lineEdit->setPlainText(Older_Led_Text());
 }
