@@ -39,8 +39,8 @@
 #include <QtTest>
 
 #include <array>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <set>
 
@@ -1242,10 +1242,10 @@ class TestSequence : public QObject
             o.flag[i] = o.user[i] = false;
         }
         n.offPicture += anyOffPicture;
-        if (anyOffPicture)
+        if (anyOffPicture) {
             o.redraw();
-        if (anyOffPicture)
             doing += QStringLiteral(" [keys off the picture%1]").arg(offPicture ? "" : ", none the user's");
+        }
 
         // How many writes the Save makes, for placing a fault among them.
         int total = 0, records = 0;

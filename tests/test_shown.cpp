@@ -290,11 +290,11 @@ private slots:
 
         bool ledRead = newer && page == Rgb_Page; // the shown layer's LED settings, read from kp
         bool changesKept = true;
-        const auto relink = [&](fakehid::Keypad &next, int ms = 6000) {
+        const auto relink = [&](fakehid::Keypad &next) {
             kp->unplug();
             support::tick(*w);
             kp = &next;
-            QVERIFY(support::tickUntilLinked(*w, ms) >= 0);
+            QVERIFY(support::tickUntilLinked(*w) >= 0);
         };
         switch (p) {
         case Path::View:
@@ -306,13 +306,12 @@ private slots:
             w->ui->Read_Configuration->click();
             QCOMPARE(w->ui->Dev_Sta_Dsp->text(), QStringLiteral("Keypad did not answer in time: nothing was read"));
             break;
-        case Path::Same_Unit: {
+        case Path::Same_Unit:
             kp->unplug();
             support::tick(*w);
             kp->replug();
             QVERIFY(support::tickUntilLinked(*w) >= 0);
             break;
-        }
         case Path::Other_Unit:
             relink(plugUnit(newer, true, rng));
             break;
