@@ -21,11 +21,18 @@ bool Is_Form_Warning(const QString &message)
     return exact.contains(message);
 }
 
+// Qt says so when it takes its own runtime folder for the one the session
+// did not name; the window's lock works there all the same.
+static bool Is_Runtime_Folder_Notice(const QString &message)
+{
+    return message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "));
+}
+
 static QtMessageHandler Next_Handler = nullptr;
 
 static void Filter_Message(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (Is_Form_Warning(message))
+    if (Is_Form_Warning(message) || Is_Runtime_Folder_Notice(message))
         return;
     if (!Next_Handler)
         return;

@@ -1,4 +1,5 @@
 #include "core/logging.h"
+#include "core/onewindow.h"
 #include "platform.h"
 #include "store.h"
 #include "widget.h"
@@ -7,10 +8,24 @@
 #include <QFont>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     Install_Message_Filter();
     QApplication a(argc, argv);
+    // A second start brings the running window forward and ends here, before
+    // it could search for a keypad.
+    One_Window guard;
+    switch (guard.Take()) {
+    case One_Window::Start::First:
+        break;
+    case One_Window::Start::Handed_Over:
+        return 0;
+    case One_Window::Start::No_Answer:
+        fprintf(stderr, "QUILLBOX is running already, but its window does not answer.\n");
+        return 1;
+    }
     QTranslator translator;
     translator.load(QStringLiteral(":/lanague_cn.qm"));
     a.installTranslator(&translator);
@@ -22,6 +37,7 @@ int main(int argc, char **argv)
     {
         Widget w;
         w.setWindowTitle(KD_Ver_Infor == 2 ? QStringLiteral("HALDORIC") : QStringLiteral("QUILLBOX"));
+        guard.Serve(&w);
         w.show();
         result = a.exec();
     }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <time.h>
 
@@ -47,7 +48,13 @@ double Process_Cpu_Ms()
 // Runs a probe program next to this one and reads its "key=value" figures.
 bool Run_Child(const QString &name, const QStringList &args, QMap<QString, double> &figures)
 {
+    // A runtime folder of the runs' own: a window the user has open must
+    // not take the program's start over.
+    static QTemporaryDir runtime;
     QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    child.setProcessEnvironment(env);
     child.setStandardErrorFile(QProcess::nullDevice()); // the program's debug log
     child.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name, args);
     if (!child.waitForFinished(60000) || child.exitCode() != 0) {

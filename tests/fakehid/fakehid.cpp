@@ -48,12 +48,19 @@ struct State
     bool realTimeWaits = true;
     std::function<int()> readNote;
     int stallAfterWriteMs = 0;
+    std::function<void(const std::string &)> trace;
 };
 
 State &state()
 {
     static State s;
     return s;
+}
+
+void traceLine(const std::string &line)
+{
+    if (state().trace)
+        state().trace(line);
 }
 
 Keypad *keypadById(int id)
@@ -281,6 +288,8 @@ int readReply(hid_device_ *dev, unsigned char *data, size_t length, int timeoutM
         result = int(count);
     }
     state().reads.push_back({timeoutMs, result, begin, nowNs(), note, next});
+    if (result != 0)
+        traceLine("read " + std::to_string(result));
     return result;
 }
 
@@ -373,6 +382,7 @@ void reset()
     s.realTimeWaits = true;
     s.readNote = nullptr;
     s.stallAfterWriteMs = 0;
+    s.trace = nullptr;
 }
 
 Keypad &plug(unsigned short vendorId, unsigned short productId)
@@ -418,6 +428,7 @@ void setErrorText(const std::wstring &text) { state().errorText = text; }
 void setRealTimeWaits(bool on) { state().realTimeWaits = on; }
 void setReadNote(std::function<int()> note) { state().readNote = std::move(note); }
 void stallAfterNextWrite(int ms) { state().stallAfterWriteMs = ms; }
+void setTrace(std::function<void(const std::string &)> trace) { state().trace = std::move(trace); }
 const Calls &calls() { return state().calls; }
 
 } // namespace fakehid
@@ -438,6 +449,7 @@ struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short p
 {
     fakehid::State &s = state();
     ++s.calls.enumerate;
+    fakehid::traceLine("enumerate");
     hid_device_info *head = nullptr;
     hid_device_info **tail = &head;
     for (const fakehid::Keypad &k : s.keypads) {
@@ -480,6 +492,7 @@ hid_device *hid_open_path(const char *path)
     fakehid::Keypad *k = nullptr;
     if (path && sscanf(path, "fakehid:%d:%d", &id, &iface) == 2)
         k = fakehid::keypadById(id);
+    fakehid::traceLine(std::string("open ") + (path ? path : "(null)"));
     if (!k || !k->isPlugged || k->openFails) {
         ++s.calls.openFailures;
         return nullptr;
@@ -507,6 +520,16 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
         result = int(length);
     }
     s.writes.push_back({bytes, result, dev && dev->keypad ? dev->keypad->id : -1, unread, at});
+    if (s.trace) {
+        static const char hex[] = "0123456789ABCDEF";
+        std::string line = "write";
+        for (unsigned char b : bytes) {
+            line += ' ';
+            line += hex[b >> 4];
+            line += hex[b & 15];
+        }
+        s.trace(line);
+    }
     if (s.stallAfterWriteMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(s.stallAfterWriteMs));
         s.stallAfterWriteMs = 0;
@@ -543,6 +566,7 @@ void hid_close(hid_device *dev)
         return;
     ++s.calls.closes;
     --s.calls.openHandles;
+    fakehid::traceLine("close");
     dev->closed = true; // its memory stays, so late use is caught
 }
 

@@ -239,6 +239,13 @@ void setReadNote(std::function<int()> note);
 // frames meanwhile and are there at once when the program reads.
 void stallAfterNextWrite(int ms);
 
+// Called with a line for each library call as it is made, for a test that
+// watches the program from outside its process: "enumerate", "open <path>",
+// "write" and the bytes in hex ("write 03 FB FB FB 00 ..."), "read <result>"
+// for a read that returned anything, "close". Null (the default, and after
+// reset()): none.
+void setTrace(std::function<void(const std::string &line)> trace);
+
 // Error text returned by hid_error (any handle).
 void setErrorText(const std::wstring &text);
 

@@ -1,0 +1,108 @@
+// The program as shipped (its own main), with one emulated keypad plugged in
+// in place of the system hidapi, for tests that start it as a process and
+// watch what it does from outside:
+//   QUILLBOX_TRACE=<file>        every call the process makes to the keypad
+//                                library, and every change of its main
+//                                window (shown, hidden, its state), a line
+//                                each, as it happens
+//   QUILLBOX_START_MINIMISED=1   the window is minimised once it has read
+//                                its keypad, as a user would
+// The keypad is a newer one, 12 keys and 2 knobs, answering a report a
+// millisecond.
+#define main Quillbox_Main
+#include "core/main.cpp"
+#undef main
+
+#include "fakehid.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+FILE *Trace = nullptr;
+bool Minimise_Due = false;
+
+void Trace_Line(const std::string &line)
+{
+    // The read of the last layer: by now the window has long taken the
+    // state the platform gave it at start-up.
+    if (Minimise_Due && line.rfind("write 03 FA 19 00 03", 0) == 0) {
+        Minimise_Due = false;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Widget *>(w))
+                QTimer::singleShot(0, w, [w] { w->showMinimized(); });
+        }
+    }
+    if (!Trace)
+        return;
+    fprintf(Trace, "%s\n", line.c_str());
+    fflush(Trace);
+}
+
+// The main window, as a test reads it: "window shown maximised", "window
+// state minimised maximised" ...
+std::string Window_Line(const char *what, const QWidget *w)
+{
+    std::string line = std::string("window ") + what;
+    if (w->windowState() == Qt::WindowNoState)
+        line += " normal";
+    if (w->windowState() & Qt::WindowMinimized)
+        line += " minimised";
+    if (w->windowState() & Qt::WindowMaximized)
+        line += " maximised";
+    if (w->windowState() & Qt::WindowFullScreen)
+        line += " fullscreen";
+    line += w->isVisible() ? " visible" : " hidden";
+    return line;
+}
+
+class Window_Watch : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<Widget *>(watched);
+        if (!w)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            Trace_Line(Window_Line("shown", w));
+            break;
+        case QEvent::Hide:
+            Trace_Line(Window_Line("hidden", w));
+            break;
+        case QEvent::WindowStateChange:
+            Trace_Line(Window_Line("state", w));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void Install_Emulated_Keypad()
+{
+    const QByteArray path = qgetenv("QUILLBOX_TRACE");
+    if (!path.isEmpty())
+        Trace = fopen(path.constData(), "a");
+    Minimise_Due = qEnvironmentVariableIntValue("QUILLBOX_START_MINIMISED") == 1;
+    fakehid::setTrace(Trace_Line);
+    fakehid::Keypad &kp = fakehid::plug();
+    kp.setModel(12, 2, 12);
+    kp.fillPattern(3);
+    qApp->installEventFilter(new Window_Watch);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(Install_Emulated_Keypad)
+
+int main(int argc, char **argv)
+{
+    return Quillbox_Main(argc, argv);
+}
