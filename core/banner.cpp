@@ -63,6 +63,14 @@ QString Led_Unsaved_Text(const std::vector<int> &layers, bool english)
         .arg(numbers.size() > 1 ? QStringLiteral("layers") : QStringLiteral("layer"), list);
 }
 
+QString Not_Read_Text(bool viewReads, bool english)
+{
+    if (english)
+        return viewReads ? QStringLiteral("Keypad connected but not read: View settings reads it")
+                         : QStringLiteral("Keypad connected but not read");
+    return viewReads ? QStringLiteral("设备已连接但未读取：点击“查看配置”读取") : QStringLiteral("设备已连接但未读取");
+}
+
 // The poll writes the banner ten times a second; a text or style sheet the
 // banner already has is not set again, so it is not re-polished each time.
 void Widget::Set_Banner(const QString &text, const QString &style)
@@ -77,6 +85,11 @@ void Widget::Display_Dev_Connect()
 {
     if (Dev_Sta_Ds_Flag == 1)
         return;
+    // "Connected" alone would say that the keys show what the keypad holds.
+    if (hid_info && !Keypad_Read_Whole()) {
+        Display_Not_Read();
+        return;
+    }
     Set_Banner(Lang_Mode == 1 ? QStringLiteral("Device Connect") : QStringLiteral("设备已连接"),
                QStringLiteral("color: rgb(255, 255, 255);"));
 }
@@ -87,6 +100,17 @@ void Widget::Display_Dev_Disconnect()
         return;
     Set_Banner(Lang_Mode == 1 ? QStringLiteral("Device Disconnect USB") : QStringLiteral("——请用数据线连接设备——"),
                QStringLiteral("color: rgb(220, 0, 0);"));
+}
+
+// A keypad is open and the window does not hold all of it (nothing read
+// yet, or a read that missed some of it). View reads it, once the keypad is
+// linked and its model known.
+void Widget::Display_Not_Read()
+{
+    if (Dev_Sta_Ds_Flag == 1)
+        return;
+    const bool viewReads = KeyBoard_Connect_Sta == 1 && ui->Read_Configuration->isEnabled();
+    Set_Banner(Not_Read_Text(viewReads, Lang_Mode == 1), QStringLiteral("color: rgb(255, 190, 0);"));
 }
 
 // A keypad is plugged in but none of its entries would open: almost always

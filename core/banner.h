@@ -38,3 +38,7 @@ enum class Model_Change {
 // The user's changes not saved yet were made for another model than the one
 // now shown, and were dropped.
 QString Changes_Dropped_Text(Model_Change cause, bool english);
+
+// A keypad is connected and the window does not hold all of it; viewReads:
+// View settings would read it.
+QString Not_Read_Text(bool viewReads, bool english);

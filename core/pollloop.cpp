@@ -62,7 +62,6 @@ void Widget::timeoutSlot()
     const bool present = Path_Enumerated(list, Opened_Path) && Link.Poll();
     hid_free_enumeration(list);
     if (present) {
-        Display_Dev_Connect();
         if (KeyBoard_Connect_Sta == 0) {
             // The first connection's replies, LED read included, share one bound.
             Keypad_Link::Operation operation(Link);
@@ -80,6 +79,9 @@ void Widget::timeoutSlot()
                 }
             }
         }
+        Read_Again_If_Due();
+        // Said once this tick's reads are over: what the window holds now.
+        Display_Dev_Connect();
     } else {
         hid_info = nullptr;
         hid_close(Hid_Dev_Handle);
@@ -154,6 +156,9 @@ void Widget::Search_Keypad()
     }
     hid_info = &Found_Marker;
     Link.Reset();
+    Layers_Read = 0;
+    Reads_Again = 0;
+    Read_Again_At = QDeadlineTimer(QDeadlineTimer::Forever);
     Model_Query_Due = true;
     Model_Queries_Unanswered = 0;
     Led_Layers_Unmark(); // LED settings in memory are not this keypad's
@@ -255,6 +260,59 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
     }
     Show_Read_Outcome(read, Records_Loss(read, Layers_Stored));
     return read;
+}
+
+// Whether the window holds all of the linked keypad that it shows: the
+// records of every layer, and on a newer keypad's RGB page the LED settings
+// of the layer shown.
+bool Widget::Keypad_Read_Whole() const
+{
+    return KeyBoard_Connect_Sta == 1 && Layers_Read == (1 << LAYER_COUNT) - 1 && !Led_Page_Unread();
+}
+
+// A first read, or an LED read, that missed something is made again
+// without the user, for the model the window has: no model query, no
+// chooser. Never while the chooser waits for the user or the keypad still
+// owes replies; View and Save cannot run meanwhile, as they block the
+// window. A keypad that stays silent is asked READ_AGAIN_TIMES more times,
+// each a freeze no longer than the first read's.
+void Widget::Read_Again_If_Due()
+{
+    if (Keypad_Read_Whole() || KeyBoard_Connect_Sta != 1) {
+        Reads_Again = 0;
+        Read_Again_At = QDeadlineTimer(QDeadlineTimer::Forever);
+        return;
+    }
+    if (Read_Again_At.isForever()) {
+        Read_Again_At = QDeadlineTimer(READ_AGAIN_MS);
+        return;
+    }
+    if (!Read_Again_At.hasExpired() || Reads_Again >= READ_AGAIN_TIMES || Link.Owed_Replies() > 0
+        || !Model_Dialog->isHidden())
+        return;
+    ++Reads_Again;
+    Read_Again_At = QDeadlineTimer(READ_AGAIN_MS);
+    Read_Again();
+}
+
+// Reads what the window does not hold of the linked keypad: every layer's
+// records while any is missing, with the user's changes not saved yet laid
+// back over them as at the first read, then the LED settings the RGB page
+// shows.
+void Widget::Read_Again()
+{
+    qCDebug(Quillbox_Log, "keypad not read whole: reading it again (%d)", Reads_Again);
+    Keypad_Link::Operation operation(Link);
+    Keypad_Link::Outcome result = Keypad_Link::Outcome::Done;
+    if (Layers_Read != (1 << LAYER_COUNT) - 1) {
+        const std::vector<uchar> before(Active_Key_Table(), Active_Key_Table() + TABLE_SIZE);
+        result = Is_New_Generation() ? read_Hidkey_Data(3, 25, 0) : read_Hidkey_Data(3, 15, 3);
+        Lay_Back_Unsaved_Records(before.data());
+        Show_Tables();
+        Show_Read_Outcome(result, Records_Loss(result, Layers_Stored));
+    }
+    if (result == Keypad_Link::Outcome::Done && Led_Page_Unread())
+        Read_RgbLed_DataDsp();
 }
 
 // The model shown has changed: the user's changes stay only when they were
@@ -362,6 +420,7 @@ void Widget::Empty_Keypad_Records()
 {
     const bool newer = Is_New_Generation();
     uchar *table = Active_Key_Table();
+    Layers_Read = 0;
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
             // Nothing is known of this keypad's record yet.

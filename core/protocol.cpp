@@ -22,9 +22,16 @@
 // failed says why, and what it left unread.
 void Widget::Show_Read_Outcome(Keypad_Link::Outcome result, Link_Loss loss)
 {
+    // The keypad is read again without the user only a while after it last
+    // missed a read, never at once.
+    if (result != Keypad_Link::Outcome::Done)
+        Read_Again_At = QDeadlineTimer(READ_AGAIN_MS);
     switch (result) {
     case Keypad_Link::Outcome::Done:
         End_Failure_Banner();
+        // The banner says at once what the window now holds.
+        if (hid_info)
+            Display_Dev_Connect();
         break;
     case Keypad_Link::Outcome::Not_Sent:
         Display_Link_Failure(Link_Trouble::Write_Failed, loss);
@@ -149,6 +156,7 @@ Keypad_Link::Outcome Widget::read_Hidkey_Data(uchar layers, uchar keyNum, uchar 
         }
     }
     Layers_Stored = whole ? answered : 0;
+    Layers_Read |= Layers_Stored;
     Show_Tables();
     return result;
 }
@@ -162,6 +170,11 @@ Keypad_Link::Outcome Widget::Read_CurKeyBoard_Data()
         return layers;
     const Keypad_Link::Outcome led = Read_RgbLed_DataDsp();
     return layers != Keypad_Link::Outcome::Done ? layers : led;
+}
+
+bool Widget::Led_Page_Unread() const
+{
+    return Is_New_Generation() && Select_PHY_Key_Mode == 8 && !Led_Layer_Marked(Select_PHY_Key_Layer);
 }
 
 Keypad_Link::Outcome Widget::Read_RgbLed_DataDsp()
@@ -329,6 +342,7 @@ void Widget::Read_configuration_clicked()
     if (KeyBoard_Connect_Sta != 1)
         return;
     const bool newer = Is_New_Generation();
+    Keypad_Link::Operation operation(Link); // the records and the LED settings within one bound
     const Keypad_Link::Outcome result = newer ? read_Hidkey_Data(3, 25, 0) : read_Hidkey_Data(3, 15, 3);
     // The window shows the keypad's own records again: what the user had
     // changed in them is over. Their flags stay, so that the next save
@@ -340,6 +354,10 @@ void Widget::Read_configuration_clicked()
         }
     }
     Show_Read_Outcome(result, Records_Loss(result, Layers_Stored));
+    // The RGB page shows LED settings that were never read from this
+    // keypad: View reads them too.
+    if (result == Keypad_Link::Outcome::Done && Led_Page_Unread())
+        Read_RgbLed_DataDsp();
 }
 
 void Widget::KB_UpData_SoftWare()

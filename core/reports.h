@@ -19,6 +19,11 @@ constexpr int REPLY_WAIT_MS = 1000;
 // query and LED read, a View, an LED read): a keypad that answers each reply
 // just inside its own bound must not freeze the window for a minute.
 constexpr int TRANSFER_WAIT_MS = 2500;
+// A keypad linked with something of it not read is read again this long
+// after the read that missed it (longer than a failure banner shows, so
+// that the user reads why), at most this many times in a row.
+constexpr int READ_AGAIN_MS = 3000;
+constexpr int READ_AGAIN_TIMES = 3;
 // Replies still owed when a wait ran out are forgotten once no report has
 // come for this long: never while they are still arriving.
 constexpr int QUIET_MS = 3000;

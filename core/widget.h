@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QPushButton>
@@ -72,6 +73,7 @@ public:
     void Display_Model_Unknown(); // a save before the open keypad's model is known: nothing sent
     void Display_Led_Unsaved(const std::vector<int> &layers); // a save held back LED colours never read
     void Display_Changes_Dropped(Model_Change cause); // the user's unsaved changes were for another model
+    void Display_Not_Read(); // a keypad is open, and the window does not hold all of it
 
     // editor/writers.cpp (true when the entry went into the record; a full
     // record is left as it was)
@@ -197,6 +199,7 @@ protected:
     bool Drop_Records_Off_Picture();
     static Link_Loss Records_Loss(Keypad_Link::Outcome result, int layersStored);
     int Layers_Stored = 0; // layers the last layer read stored: bit L-1 for layer L
+    bool Led_Page_Unread() const; // a newer keypad's RGB page shows a layer whose LED settings were not read
     void Take_Model_Reply(const Reply &reply);
     bool Model_Query_Unanswered = false; // this tick's model query went unanswered and showed the chooser: it stays
     // core/pollloop.cpp
@@ -215,6 +218,17 @@ protected:
     int Model_Queries_Unanswered = 0; // model queries of the open keypad that got no reply
     bool Model_Choice_Made = false;  // the chooser named another model: it goes at the next tick with a keypad
     void Take_Older_Generation();
+    // What the window holds of the open keypad: its records of the layers
+    // read since it was opened (bit L-1 for layer L), and whether that, with
+    // the LED settings the RGB page shows, is all of it.
+    int Layers_Read = 0;
+    bool Keypad_Read_Whole() const;
+    // A linked keypad not read whole is read again, a while after the read
+    // that missed it, a few times in a row at most.
+    QDeadlineTimer Read_Again_At{QDeadlineTimer::Forever};
+    int Reads_Again = 0; // since the window last held all of the keypad
+    void Read_Again_If_Due();
+    void Read_Again();
     QByteArray Opened_Path; // enumeration path of the keypad in Hid_Dev_Handle
     QSet<QByteArray> Unopened_Paths; // failed to open and still plugged in: logged once
     void Model_Check();
