@@ -391,6 +391,67 @@ private slots:
         QCOMPARE(sentStartingWith("03FE"), 0); // no LED settings
     }
 
+    // A keypad slow enough that its first read runs out of time keeps
+    // sending the replies it owes, 900 ms apart, long after the read again
+    // is due: the window waits for none of them, and reads the keypad again
+    // only once the last has come.
+    void noReadAgainWhileRepliesOwed()
+    {
+        rng.seed(5);
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugUnit(Unit::Newer, 1, rng);
+        kp.replyDelayMs = [](int n) { return n >= 10 && n <= 20 ? 900 : 0; }; // the model reply is number 0
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        QCOMPARE(banner(*w), QStringLiteral("Keypad did not answer in time: nothing was read"));
+        const size_t failedAt = fakehid::reads().size();
+        const int requests = readRequests();
+
+        QVERIFY(support::tickUntil(*w, [&] { return readRequests() > requests; }, 30000) >= 0);
+        // The read again's first request.
+        fakehid::Report again;
+        int seen = 0;
+        for (const fakehid::Report &r : fakehid::sentReports()) {
+            if (r.bytes[1] == 0xFA && seen++ == requests) {
+                again = r;
+                break;
+            }
+        }
+        QCOMPARE(again.unread, 0); // nothing the keypad sent, or still had to send, was left
+        // Until the request went out, the polls only read off what had come.
+        for (size_t i = failedAt; i < fakehid::reads().size() && fakehid::reads()[i].beginNs < again.atNs; ++i)
+            QCOMPARE(fakehid::reads()[i].timeoutMs, 0);
+        QVERIFY(support::tickUntil(*w, [&] { return banner(*w) == Connected; }, 2 * READ_AGAIN_MS) >= 0);
+        QCOMPARE(caption(*w, 1), QStringLiteral("A"));
+    }
+
+    // The banner says View reads what is not read: on the RGB page whose LED
+    // settings could not be asked for, View reads them with the records. LED
+    // settings read already are not asked for again.
+    void viewReadsLedSettingsNotRead()
+    {
+        rng.seed(6);
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugUnit(Unit::Newer, 3, rng);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        fakehid::failWrites([](int, const std::vector<unsigned char> &bytes) { return bytes[1] == 0xFA && bytes[2] == 0xB0; });
+        support::openTab(*w, Rgb_Page);
+        QCOMPARE(banner(*w), QStringLiteral("Writing to the keypad failed: LED settings not read"));
+        fakehid::failWrites(nullptr);
+
+        fakehid::clearWrites();
+        w->ui->Read_Configuration->click();
+        const QList<QByteArray> sent = sentBytes();
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent[3], support::request("03FAB000"));
+        QCOMPARE(banner(*w), Connected);
+        verifyLedsOfKeypad(*w, kp, false);
+
+        fakehid::clearWrites();
+        w->ui->Read_Configuration->click();
+        QCOMPARE(sentStartingWith("03FAB0"), 0);
+        QCOMPARE(sentStartingWith("03FA"), 3);
+    }
+
     // The chooser waits for the user: the keypad behind it is not read
     // again until a model is picked.
     void noReadAgainBehindTheChooser()
