@@ -62,6 +62,9 @@ std::string Window_Line(const char *what, const QWidget *w)
 
 class Window_Watch : public QObject
 {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -95,7 +98,7 @@ void Install_Emulated_Keypad()
     fakehid::Keypad &kp = fakehid::plug();
     kp.setModel(12, 2, 12);
     kp.fillPattern(3);
-    qApp->installEventFilter(new Window_Watch);
+    qApp->installEventFilter(new Window_Watch(qApp));
 }
 
 } // namespace
