@@ -27,9 +27,11 @@ took=$(( $(date +%s) - started ))
 kill "$pid"; wait "$pid" 2>/dev/null || true
 ! grep -q "Unknown property PointSize" "$tmp/on" || fail "the form's style-sheet warnings reached the terminal"
 
-# A default run, well past its start-up and first polls, prints nothing.
+# A default run, well past its start-up and first polls, prints nothing;
+# also where the session names no runtime folder and the toolkit takes its
+# own (under TMPDIR).
 status=0
-timeout $(( 2 * took + 3 )) "$program" >"$tmp/out" 2>&1 || status=$?
+env -u XDG_RUNTIME_DIR TMPDIR="$tmp" timeout $(( 2 * took + 3 )) "$program" >"$tmp/out" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "the program ended by itself (status $status): $(head -5 "$tmp/out")"
 [ ! -s "$tmp/out" ] || fail "a default start printed $(wc -l <"$tmp/out") lines, first: $(head -3 "$tmp/out")"
 
