@@ -389,6 +389,11 @@ private slots:
         QCOMPARE(sentStartingWith("03FBFBFB"), 1);
         QCOMPARE(sentStartingWith("03FD"), 0); // no record, no save command
         QCOMPARE(sentStartingWith("03FE"), 0); // no LED settings
+
+        // In the window's other language too.
+        w->Lang_Mode = 0;
+        support::tick(*w);
+        QCOMPARE(banner(*w), QStringLiteral("设备已连接但未读取：点击“查看配置”读取"));
     }
 
     // A keypad slow enough that its first read runs out of time keeps

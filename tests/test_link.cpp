@@ -614,6 +614,9 @@ private slots:
         QTest::newRow("no answer cn") << 0 << "no answer" << "设备未及时应答：未读取任何设置" << disconnect;
         QTest::newRow("access denied cn") << 0 << "denied" << "无权访问设备：请安装 udev 规则（见 README），然后重新插入设备"
                                           << disconnect;
+        // No keypad is linked here, so View could not read it.
+        QTest::newRow("not read en") << 1 << "not read" << "Keypad connected but not read" << "color: rgb(255, 190, 0);";
+        QTest::newRow("not read cn") << 0 << "not read" << "设备已连接但未读取" << "color: rgb(255, 190, 0);";
     }
     void bannerTexts()
     {
@@ -629,6 +632,8 @@ private slots:
             w->Display_Dev_Disconnect();
         else if (method == "denied")
             w->Display_Access_Denied();
+        else if (method == "not read")
+            w->Display_Not_Read();
         else if (method == "no answer")
             w->Display_Link_Failure(Link_Trouble::No_Answer, Link_Loss::Nothing_Read);
         else
