@@ -14,6 +14,21 @@
 // key colours) is what the records the test computes give, wherever a path
 // left them: only a caption the user's clicks grew since is shown as grown.
 //
+// A first read may miss part of the keypad (a reply lost or sent twice, the
+// keypad silent for the read, the LED reply of a newer keypad's RGB page
+// lost). The model keeps what the window holds of the open keypad (the
+// layers read since it was opened or its records emptied, the LED layers
+// read) and when it is due to read it again by itself; every poll's
+// requests are taken from the wire, so a read again that a poll made is
+// checked and followed wherever it falls, and one that is due and does not
+// come is a fault. Besides the seed's own steps, some let time pass with
+// the poll ticking until it comes (or, with the chooser open, past the
+// moment it would), and some View the keypad before it; they draw from a
+// stream of their own. The banner, once a poll or a read has written it and
+// no failure or saved banner is held, says the open keypad is not read as
+// long as the model says the window does not hold all of it, and "Device
+// Connect" once it does.
+//
 // The model follows the user's changes (U: what the user did to a record
 // since it was last read whole or saved) and Save's list (F: what the next
 // Save writes), which differ: a View ends U and keeps F, so that a keypad
@@ -26,6 +41,7 @@
 // A fixed set of seeds runs by default; QUILLBOX_SEQUENCE_SEEDS=<n> runs n
 // seeds from QUILLBOX_SEQUENCE_FIRST_SEED (1), QUILLBOX_SEQUENCE_STEPS steps
 // each.
+#include "core/banner.h"
 #include "core/reports.h"
 #include "core/store.h"
 #include "dialogs/dialog1.h"
@@ -56,6 +72,11 @@ const QString DroppedChosen = QStringLiteral("Unsaved changes dropped: another k
 const QString DroppedOffPicture = QStringLiteral("Unsaved changes dropped: keys this keypad does not have");
 const QString NothingSaved = QStringLiteral("Writing to the keypad failed: nothing was saved, try again");
 const QString SomeNotSaved = QStringLiteral("Writing to the keypad failed: some settings not saved, try again");
+const QString White = QStringLiteral("color: rgb(255, 255, 255);");
+const QString Amber = QStringLiteral("color: rgb(255, 190, 0);");
+// A held banner whose time ran out keeps its text in this style until the
+// next poll writes the banner.
+const QString Hold_Ended = QStringLiteral("background-color: rgb(60,60,60);border:0px;color:#FFFFFF;");
 
 using Rec = std::array<uchar, 64>;
 using Bytes = std::vector<uchar>;
@@ -219,6 +240,7 @@ struct Unit
         Rec bytes;
     };
     std::vector<Write> uncommitted;
+    bool silent = false; // answers no layer or LED read while set
 
     bool newer() const { return model.newer(); }
     void take()
@@ -299,6 +321,15 @@ struct Window
     bool chooser = false;    // on screen
     bool choiceMade = false; // since the last poll that had a keypad open
     bool viewEnabled = true;
+    // What the window holds of the open keypad besides the LED layers read:
+    // the layers read since it was opened or its records were emptied.
+    int layersRead = 0; // bit per layer
+    // The read again: due READ_AGAIN_MS after a moment between againFrom and
+    // againTo (ns of fakehid::nowNs()), never while not armed; made
+    // readsAgain times since the window last held the keypad whole.
+    bool againArmed = false;
+    long long againFrom = 0, againTo = 0;
+    int readsAgain = 0;
 
     Window()
     {
@@ -309,6 +340,19 @@ struct Window
         memcpy(held, table, sizeof held);
     }
     int gen() const { return shown.newer() ? 1 : 0; }
+    bool ledPageUnread() const { return shown.newer() && tab == 3 && !ledRead[layer]; }
+    bool whole() const { return linked && layersRead == 7 && !ledPageUnread(); }
+    void armAgain(long long from, long long to)
+    {
+        againArmed = true;
+        againFrom = from;
+        againTo = to;
+    }
+    void disarmAgain()
+    {
+        againArmed = false;
+        readsAgain = 0;
+    }
     Rec &rec(int l, int k) { return table[gen()][l][k]; }
     bool ledChanged(int l) const { return coloured[l] || modeSet[l]; }
     bool pending() const
@@ -587,12 +631,15 @@ struct Window
             ledRead[l] = false;
         }
         memset(known, 0, sizeof known);
+        layersRead = 0;
+        disarmAgain();
     }
     // Nothing of a keypad is known before it is read: the records a read of
     // the generation shown fills are emptied, except those the user changed.
     void emptyRecords()
     {
         const int g = gen();
+        layersRead = 0;
         for (int l = 0; l < 3; ++l) {
             for (int k : readOrder(shown.newer())) {
                 held[g][l][k] = emptyRecord(k, l);
@@ -628,12 +675,13 @@ struct Window
                     user[i] = false;
             }
         }
+        layersRead = 7;
     }
 };
 
 struct Fault
 {
-    enum Kind { None, Twice, Lost, Model_Lost } kind = None;
+    enum Kind { None, Twice, Lost, Model_Lost, Silent } kind = None;
     int reply = 0; // counted from the operation's first reply
 };
 
@@ -645,9 +693,14 @@ struct Counts
     int choices[3] = {}; // searching, waiting, linked
     int delaysSet = 0, offPicture = 0;
     int looks = 0, olderChosen = 0, olderChosenOnRgb = 0;
+    int firstReadsMissed = 0, ledMissed = 0, readsAgain = 0, readsAgainMissed = 0, waits = 0, chooserWaits = 0;
+    int viewsBefore = 0;
 
     void add(const Counts &c)
     {
+        firstReadsMissed += c.firstReadsMissed, ledMissed += c.ledMissed, readsAgain += c.readsAgain;
+        readsAgainMissed += c.readsAgainMissed, waits += c.waits, chooserWaits += c.chooserWaits;
+        viewsBefore += c.viewsBefore;
         steps += c.steps, saves += c.saves, views += c.views, connections += c.connections, drops += c.drops;
         silent += c.silent, silentAfterNewer += c.silentAfterNewer, newerAfterSilent += c.newerAfterSilent;
         modelLost += c.modelLost, delaysSet += c.delaysSet, offPicture += c.offPicture;
@@ -663,7 +716,11 @@ struct Counts
                               " choices that turned newer to older %16 (%17 on the RGB page)")
             .arg(steps).arg(saves).arg(views).arg(connections).arg(drops).arg(silent).arg(silentAfterNewer)
             .arg(newerAfterSilent).arg(modelLost).arg(choices[0]).arg(choices[1]).arg(choices[2]).arg(delaysSet)
-            .arg(offPicture).arg(looks).arg(olderChosen).arg(olderChosenOnRgb);
+            .arg(offPicture).arg(looks).arg(olderChosen).arg(olderChosenOnRgb)
+            + QStringLiteral("; first reads that missed something %1 (the LED settings %2), reads again %3 (%4 missed"
+                             " something), waits for one %5 (%6 with the chooser open), Views while one was due %7")
+                  .arg(firstReadsMissed).arg(ledMissed).arg(readsAgain).arg(readsAgainMissed).arg(waits)
+                  .arg(chooserWaits).arg(viewsBefore);
     }
 };
 
@@ -675,6 +732,10 @@ class TestSequence : public QObject
 
     QtMessageHandler previous = nullptr;
     std::mt19937 rng;
+    // The read again's steps and the faults added for it draw from a stream
+    // of their own, so that a seed's other steps stay as they were before.
+    std::mt19937 sideRng;
+    std::mt19937 *draws = &rng;
     std::unique_ptr<Widget> w;
     Window o;
     std::vector<std::unique_ptr<Unit>> units;
@@ -684,10 +745,25 @@ class TestSequence : public QObject
     Counts n;
     Counts total;
     bool lastLinkSilent = false; // the keypad linked last was taken for older, not having answered
+    // What the window holds changed since the banner was last written, by
+    // something that writes no banner (a page left, a choice), or the
+    // language switch put the form's text back on it: the next poll says it.
+    bool bannerDue = false;
+    Fault againFault;                   // armed for the next read again
+    long long linkFrom = 0, linkTo = 0; // the poll that linked the keypad last, in ns
+    long long lastPollFrom = 0;         // a moment no later than the last poll followed began, in ns
     std::vector<QSpinBox *> delayBoxes;
 
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(*draws); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(*draws) < p; }
+    // Draws come from the side stream while one lives.
+    struct Side_Draws
+    {
+        TestSequence &t;
+        std::mt19937 *was;
+        explicit Side_Draws(TestSequence &t) : t(t), was(t.draws) { t.draws = &t.sideRng; }
+        ~Side_Draws() { t.draws = was; }
+    };
 
     bool expect(bool ok, const QString &what)
     {
@@ -707,10 +783,170 @@ class TestSequence : public QObject
     void poll(int count = 1, bool queryShowsChooser = false)
     {
         for (int i = 0; i < count; ++i) {
+            const Before_Tick b = mark();
             const bool open = o.open != nullptr;
             support::tick(*w);
             o.polled(open, queryShowsChooser);
+            ticked(b, false);
         }
+    }
+
+    // Polls with real pauses (support::tickUntil) until `done`, each poll
+    // followed as poll() follows it; false when `done` never held.
+    bool pollUntil(const std::function<bool()> &done, int ms)
+    {
+        Before_Tick b = mark();
+        return support::tickUntil(*w, [&] {
+            o.polled(true);
+            ticked(b, true);
+            b = mark();
+            return done() || !failure.isEmpty();
+        }, ms) >= 0 && failure.isEmpty();
+    }
+
+    // ---- the read again ---------------------------------------------------
+
+    // What the test knows as a poll begins: where the wire log stood, a
+    // moment no later than the poll's start, and what decides whether the
+    // poll may or must read the keypad again.
+    struct Before_Tick
+    {
+        size_t wire;
+        long long ns;
+        bool linked, whole, chooser, owed;
+    };
+    Before_Tick mark() const
+    {
+        const bool linked = o.linked && o.open && o.open == plugged;
+        return {fakehid::writes().size(), fakehid::nowNs(), linked, o.whole(), o.chooser, w->Link.Owed_Replies() > 0};
+    }
+
+    // Whether the window will read the open keypad again by itself.
+    bool readAgainDue() const
+    {
+        return o.linked && o.open && o.open == plugged && !o.whole() && !o.chooser && o.readsAgain < READ_AGAIN_TIMES;
+    }
+
+    // A poll ended: what it sent the open keypad by itself is taken from the
+    // wire. A poll of a linked keypad sends nothing but a read again, and
+    // only one that is due; one that is due it does not leave out, as long
+    // as nothing is owed.
+    void ticked(const Before_Tick &b, bool checkBannerNow)
+    {
+        const long long now = fakehid::nowNs();
+        lastPollFrom = b.ns;
+        const bool present = o.open && o.open == plugged;
+        if (present)
+            bannerDue = false;
+        if (!b.linked) {
+            if (present && !o.linked)
+                o.disarmAgain(); // not linked: nothing is read again, nothing counted
+            if (present && checkBannerNow)
+                checkBanner(true);
+            return;
+        }
+        Unit *u = o.open;
+        const std::vector<fakehid::Report> &wire = fakehid::writes();
+        long long firstAt = -1;
+        QStringList other;
+        for (size_t i = b.wire; i < wire.size(); ++i) {
+            if (wire[i].keypadId != u->kp->id)
+                continue;
+            if (firstAt < 0)
+                firstAt = wire[i].atNs;
+            if (wire[i].bytes[1] != 0xFA)
+                other << hex(wire[i].bytes.data(), 5);
+        }
+        expect(other.isEmpty(), QStringLiteral("a poll of the linked %1 sent %2").arg(QLatin1String(u->name), other.join(", ")));
+        if (firstAt >= 0) {
+            readAgain(b, firstAt, now);
+        } else {
+            const long long dueNs = o.againTo + READ_AGAIN_MS * 1000000LL;
+            expect(b.whole || !o.againArmed || b.chooser || o.readsAgain >= READ_AGAIN_TIMES || b.owed || b.ns < dueNs,
+                   QStringLiteral("%1 was not read again %2 ms after the read that missed part of it (read again %3 times)")
+                       .arg(QLatin1String(u->name)).arg((b.ns - o.againTo) / 1000000).arg(o.readsAgain));
+            if (b.whole)
+                o.disarmAgain();
+            else if (!o.againArmed)
+                o.armAgain(b.ns, now); // the first poll to find it not read whole
+        }
+        if (checkBannerNow)
+            checkBanner(true);
+    }
+
+    // A poll read the open keypad again: only when due, never behind the
+    // chooser, every layer while any is missing (the user's changes laid
+    // back over them), then the LED layer the RGB page shows, never read.
+    void readAgain(const Before_Tick &b, long long firstAt, long long now)
+    {
+        ++n.readsAgain;
+        Unit *u = o.open;
+        const Fault fault = std::exchange(againFault, Fault());
+        doing += QStringLiteral(" [read again%1]").arg(faultText(fault));
+        if (!expect(!b.whole && !b.chooser && o.againArmed && o.readsAgain < READ_AGAIN_TIMES,
+                    QStringLiteral("a poll read %1 again: %2, the chooser %3, read again %4 times")
+                        .arg(QLatin1String(u->name), b.whole ? "read whole" : o.againArmed ? "due" : "not due yet",
+                             b.chooser ? "shown" : "hidden").arg(o.readsAgain)))
+            return;
+        const long long dueNs = o.againFrom + READ_AGAIN_MS * 1000000LL;
+        expect(firstAt >= dueNs, QStringLiteral("%1 was read again %2 ms before it was due")
+                                     .arg(QLatin1String(u->name)).arg((dueNs - firstAt) / 1000000.0));
+        ++o.readsAgain;
+        o.armAgain(b.ns, now);
+        const bool layers = o.layersRead != 7;
+        const int records = layers ? 3 * int(readOrder(o.shown.newer()).size()) : 0;
+        const bool missed = fault.kind != Fault::None;
+        const bool layersFail = missed && fault.reply < records;
+        QStringList want = layers ? wholeRead(o.shown.newer()) : QStringList();
+        if (layers) {
+            if (!layersFail)
+                o.readAll(false);
+            o.redraw();
+        }
+        const bool led = !layersFail && o.ledPageUnread();
+        const bool ledFails = led && missed && fault.reply == records;
+        if (led) {
+            want << requestText({0xFA, 0xB0, uchar(o.layer)});
+            if (!ledFails)
+                o.readLed(o.layer);
+        }
+        const QStringList got = requestsTo(u, b.wire);
+        // A read cut short by a fault stops after the request it failed in.
+        expect(missed ? !got.isEmpty() && want.mid(0, got.size()) == got : got == want,
+               QStringLiteral("the read again sent %1\n  %2\nexpected\n  %3")
+                   .arg(QLatin1String(u->name), got.join("\n  "), want.join("\n  ")));
+        if (layersFail || ledFails) {
+            ++n.readsAgainMissed;
+            expectBanner(readFailureText(fault.kind, ledFails));
+        }
+    }
+
+    // The banner's word on the open keypad as the last poll or read wrote
+    // it, held banners aside: not read (naming View when View reads it)
+    // while the window does not hold all of it, "Device Connect" once it
+    // does; never "not read" with no keypad open. Between polls, a page
+    // left or a hold that ran out leaves the banner to the next poll.
+    void checkBanner(bool afterTick)
+    {
+        const QString text = banner(), style = w->ui->Dev_Sta_Dsp->styleSheet();
+        const bool notRead = text == Not_Read_Text(true, true) || text == Not_Read_Text(false, true);
+        if (Dev_Sta_Ds_Flag == 1) {
+            expect(!notRead, QStringLiteral("\"%1\" held on the banner").arg(text));
+            return;
+        }
+        if (!afterTick && (bannerDue || style == Hold_Ended))
+            return;
+        if (!o.open) {
+            expect(!notRead, QStringLiteral("no keypad is open, and the banner says \"%1\"").arg(text));
+            return;
+        }
+        const bool whole = o.whole();
+        const QString want = whole ? Connected : Not_Read_Text(o.linked && o.viewEnabled, true);
+        expect(text == want && style == (whole ? White : Amber),
+               QStringLiteral("banner \"%1\" (%2), expected \"%3\" (%4 %5, layers read %6, page %7, LED layer %8 %9)")
+                   .arg(text, style, want, QLatin1String(o.open->name), o.linked ? "linked" : "not linked",
+                        QString::number(o.layersRead), QString::number(o.tab), QString::number(o.layer + 1),
+                        o.ledRead[o.layer] ? "read" : "not read"));
     }
 
     // The key slots the window shows.
@@ -864,6 +1100,7 @@ class TestSequence : public QObject
 
     void checkWindow()
     {
+        checkBanner(false);
         expect((KeyBoard_Connect_Sta == 1) == o.linked, QStringLiteral("linked is %1").arg(KeyBoard_Connect_Sta));
         expect(w->ui->tabWidget->currentIndex() == o.tab, QStringLiteral("page %1 is open").arg(w->ui->tabWidget->currentIndex()));
         expect(Is_New_Generation() == o.shown.newer(),
@@ -915,15 +1152,24 @@ class TestSequence : public QObject
 
     // Polls until the open keypad is linked; the test knows it was opened.
     // While the window waits for the model, View stays disabled and the
-    // chooser as the user left it.
+    // chooser as the user left it, and the banner says the keypad is not read.
     bool link(int ms = 8000, bool waitingForModel = false)
     {
         bool waitedRight = true;
+        Before_Tick b = mark();
         const bool linked = support::tickUntil(*w, [&] {
             o.polled(true);
             const bool done = KeyBoard_Connect_Sta == 1;
             if (waitingForModel && !done)
                 waitedRight = waitedRight && w->Model_Dialog->isVisible() == o.chooser && !w->ui->Read_Configuration->isEnabled();
+            if (done) {
+                linkFrom = b.ns;
+                linkTo = fakehid::nowNs();
+                bannerDue = false;
+            } else {
+                ticked(b, true);
+                b = mark();
+            }
             return done;
         }, ms) >= 0;
         expect(waitedRight, QStringLiteral("while the model was awaited, View was enabled or the chooser %1")
@@ -935,8 +1181,8 @@ class TestSequence : public QObject
     // Waits until the replies a lost one left owed are forgotten.
     void settleLink()
     {
-        expect(support::tickUntil(*w, [this] { o.polled(true); return w->Link.Owed_Replies() == 0; }, 8000) >= 0,
-               QStringLiteral("a lost reply is owed for ever"));
+        if (!pollUntil([this] { return w->Link.Owed_Replies() == 0; }, 8000))
+            expect(false, QStringLiteral("a lost reply is owed for ever"));
     }
 
     // Unplugs the unit on the cable and lets the window notice; the banner
@@ -1034,7 +1280,8 @@ class TestSequence : public QObject
     }
 
     // The first connection, with a reply sent twice or lost now and then,
-    // the model reply among them.
+    // the model reply and a newer keypad's LED reply among them, or the
+    // keypad silent for the read.
     void firstConnection(Unit *u, bool faults, size_t base)
     {
         const bool newer = u->model.newer();
@@ -1053,11 +1300,22 @@ class TestSequence : public QObject
             // Each costs a wait of QUIET_MS.
             fault.kind = Fault::Model_Lost;
         }
-        const int first = u->kp->repliesSent;
-        if (fault.kind == Fault::Twice)
-            u->kp->duplicateReply = first + fault.reply;
-        if (fault.kind == Fault::Lost || fault.kind == Fault::Model_Lost)
-            u->kp->dropReply = first + fault.reply;
+        if (faults && fault.kind == Fault::None) {
+            // More first reads that miss something, to be read again; a
+            // reply sent twice costs no wait, a silent keypad a wait for the
+            // reply and one for the quiet after it.
+            const Side_Draws side(*this);
+            if (ledRead && chance(0.15)) {
+                fault.kind = chance(0.8) ? Fault::Twice : Fault::Lost;
+                fault.reply = records + 1; // the LED reply, after the layers'
+            } else if (chance(0.007)) {
+                fault.kind = Fault::Silent;
+            } else if (chance(0.05)) {
+                fault.kind = Fault::Twice;
+                fault.reply = pick(1, records);
+            }
+        }
+        armFault(u, fault, u->kp->repliesSent);
         doing += faultText(fault);
         if (fault.kind == Fault::Twice && fault.reply == 0)
             o.emptyRecords(); // the model is not known: nothing of the last keypad stays
@@ -1070,7 +1328,7 @@ class TestSequence : public QObject
         } else {
             linked = link();
         }
-        u->kp->duplicateReply = u->kp->dropReply = -1;
+        disarmFaults(u);
         if (!linked)
             return;
 
@@ -1082,7 +1340,8 @@ class TestSequence : public QObject
         const bool dropped = o.modelShown(u->model);
         n.drops += dropped;
         o.emptyRecords();
-        const bool layersFail = (fault.kind == Fault::Twice || fault.kind == Fault::Lost) && fault.reply >= 1 && fault.reply <= records;
+        const bool layersFail = ((fault.kind == Fault::Twice || fault.kind == Fault::Lost) && fault.reply >= 1 && fault.reply <= records)
+                                || fault.kind == Fault::Silent;
         const bool ledFails = (fault.kind == Fault::Twice || fault.kind == Fault::Lost) && fault.reply == records + 1;
         const int ledLayer = newer && o.tab == 3 ? o.layer : -1;
         o.linked = true;
@@ -1096,10 +1355,11 @@ class TestSequence : public QObject
         if (!newer)
             o.olderLinked();
         if (layersFail || ledFails) {
-            text = QStringLiteral("%1: %2").arg(fault.kind == Fault::Twice ? QStringLiteral("Keypad replies out of step")
-                                                                          : QStringLiteral("Keypad did not answer in time"),
-                                                ledFails ? QStringLiteral("LED settings not read") : QStringLiteral("nothing was read"));
+            text = readFailureText(fault.kind, ledFails);
+            ++n.firstReadsMissed;
+            n.ledMissed += ledFails;
         }
+        linkedNow();
         checkConnectionBanner(text, dropped);
         if (fault.kind == Fault::None) {
             expectRequests(u, base, QStringList{Model_Query} + wholeRead(newer, ledLayer));
@@ -1109,19 +1369,66 @@ class TestSequence : public QObject
         } else {
             expectOwnGeneration(u, base);
         }
-        if (fault.kind == Fault::Lost)
+        if (fault.kind == Fault::Lost || fault.kind == Fault::Silent)
             settleLink();
+    }
+
+    // The poll that linked the keypad: a read again is due READ_AGAIN_MS
+    // after it unless the window holds the keypad whole.
+    void linkedNow()
+    {
+        if (o.whole())
+            o.disarmAgain();
+        else
+            o.armAgain(linkFrom, linkTo);
+    }
+
+    // Arms a fault on `u` for the read whose first reply is its reply `first`.
+    static void armFault(Unit *u, const Fault &f, int first)
+    {
+        if (f.kind == Fault::Twice)
+            u->kp->duplicateReply = first + f.reply;
+        if (f.kind == Fault::Lost || f.kind == Fault::Model_Lost)
+            u->kp->dropReply = first + f.reply;
+        u->silent = f.kind == Fault::Silent;
+    }
+    static void disarmFaults(Unit *u)
+    {
+        u->kp->duplicateReply = u->kp->dropReply = -1;
+        u->silent = false;
+    }
+    // The banner of a read a fault cut short.
+    static QString readFailureText(Fault::Kind kind, bool ledOnly)
+    {
+        return QStringLiteral("%1: %2").arg(kind == Fault::Twice ? QStringLiteral("Keypad replies out of step")
+                                                                 : QStringLiteral("Keypad did not answer in time"),
+                                            ledOnly ? QStringLiteral("LED settings not read") : QStringLiteral("nothing was read"));
     }
 
     // A keypad that does not answer the model query: while the window waits
     // for a late reply the chooser is shown and nothing is read; then the
     // model is asked once more, and a keypad that answers neither is an older
     // one, read in the older layout with the keys and knobs shown.
+    //
+    // Now and then its read misses something too: nothing is read again
+    // while the chooser waits for the user.
     void silentConnection(Unit *u, size_t base)
     {
         const bool afterNewer = o.shown.newer();
+        Fault fault;
+        {
+            const Side_Draws side(*this);
+            if (chance(0.3)) {
+                fault.kind = chance(0.6) ? Fault::Twice : chance(0.75) ? Fault::Lost : Fault::Silent;
+                fault.reply = pick(0, 3 * int(readOrder(false).size()) - 1); // no model reply before them
+            }
+        }
+        armFault(u, fault, u->kp->repliesSent);
+        doing += faultText(fault);
         modelUnanswered();
-        if (!whileWaiting() || !link(14000, true))
+        const bool linked = whileWaiting() && link(14000, true);
+        disarmFaults(u);
+        if (!linked)
             return;
         o.redraw();
         ++n.silent;
@@ -1133,11 +1440,23 @@ class TestSequence : public QObject
         o.ledFlag = false; // older keypads keep their LED settings in record 0
         n.drops += dropped;
         o.emptyRecords();
-        o.readAll(false);
+        const bool missed = fault.kind != Fault::None;
+        if (!missed)
+            o.readAll(false);
         o.olderLinked();
-        checkConnectionBanner(QString(), dropped);
-        expectRequests(u, base, QStringList{Model_Query, Model_Query} + wholeRead(false));
+        n.firstReadsMissed += missed;
+        linkedNow();
+        checkConnectionBanner(missed ? readFailureText(fault.kind, false) : QString(), dropped);
+        if (missed) {
+            expect(requestsTo(u, base).mid(0, 2) == QStringList({Model_Query, Model_Query}),
+                   QStringLiteral("%1 was not asked its model twice first").arg(QLatin1String(u->name)));
+            expectOwnGeneration(u, base);
+        } else {
+            expectRequests(u, base, QStringList{Model_Query, Model_Query} + wholeRead(false));
+        }
         expectQuietWaits(u, base, true);
+        if (fault.kind == Fault::Lost || fault.kind == Fault::Silent)
+            settleLink();
     }
 
     static QString faultText(const Fault &f)
@@ -1147,6 +1466,8 @@ class TestSequence : public QObject
             return QString();
         case Fault::Model_Lost:
             return QStringLiteral(" [model reply lost]");
+        case Fault::Silent:
+            return QStringLiteral(" [silent for the read]");
         default:
             return QStringLiteral(" [reply %1 %2]").arg(f.reply).arg(f.kind == Fault::Twice ? "sent twice" : "lost");
         }
@@ -1162,6 +1483,7 @@ class TestSequence : public QObject
     {
         endHold();
         const QString before = banner();
+        const bool wasWhole = o.whole();
         ++n.choices[!o.open ? 0 : o.linked ? 2 : 1];
         QMetaObject::invokeMethod(w->Model_Dialog, "on_changeButtonGroup", Q_ARG(int, id));
         const Model m = Chooser_Models[id - 1];
@@ -1179,6 +1501,7 @@ class TestSequence : public QObject
             o.redraw();
         }
         n.drops += dropped;
+        bannerDue = bannerDue || o.whole() != wasWhole;
         doing += QStringLiteral(" [chose %1%2]").arg(id).arg(dropped ? ", dropped" : "");
         if (dropped)
             expectBanner(DroppedChosen);
@@ -1423,9 +1746,9 @@ class TestSequence : public QObject
 
         if (dead) {
             // The keypad restarted: the window notices and opens it again.
+            o.linked = false;
             poll();
             o.open = nullptr;
-            o.linked = false;
             const size_t reopen = fakehid::writes().size();
             poll();
             opened(u, false, reopen);
@@ -1443,31 +1766,47 @@ class TestSequence : public QObject
             return;
         }
         ++n.views;
+        n.viewsBefore += readAgainDue();
         o.redraw(); // whatever the read gets
         Unit *u = o.open;
         const int records = 3 * int(readOrder(u->newer()).size());
+        // On a newer keypad's RGB page it also reads the LED layer shown,
+        // if that was never read, once it has read the layers.
+        const bool ledToo = o.ledPageUnread();
         Fault fault;
         if (chance(0.15)) {
             fault.kind = chance(0.8) ? Fault::Twice : Fault::Lost;
             fault.reply = pick(0, records - 1);
         }
-        fakehid::Keypad *kp = u->kp;
-        if (fault.kind == Fault::Twice)
-            kp->duplicateReply = kp->repliesSent + fault.reply;
-        if (fault.kind == Fault::Lost)
-            kp->dropReply = kp->repliesSent + fault.reply;
+        if (ledToo) {
+            const Side_Draws side(*this);
+            if (chance(0.2)) {
+                fault.kind = chance(0.6) ? Fault::Twice : Fault::Lost;
+                fault.reply = records; // the LED reply, after the layers'
+            }
+        }
+        armFault(u, fault, u->kp->repliesSent);
         doing += faultText(fault);
+        const long long from = fakehid::nowNs();
         w->ui->Read_Configuration->click();
-        kp->duplicateReply = kp->dropReply = -1;
-        if (fault.kind == Fault::None) {
+        const long long to = fakehid::nowNs();
+        disarmFaults(u);
+        const bool layersFail = fault.kind != Fault::None && fault.reply < records;
+        const bool ledFails = fault.kind != Fault::None && fault.reply == records;
+        if (!layersFail) {
             o.readAll(true);
+            if (ledToo && !ledFails)
+                o.readLed(o.layer);
+        }
+        if (fault.kind == Fault::None) {
             expect(w->ui->Dev_Sta_Dsp->styleSheet() != QLatin1String("color: rgb(220, 0, 0);"),
                    QStringLiteral("a View that read everything shows \"%1\"").arg(banner()));
-            expectRequests(u, before, wholeRead(u->newer()));
+            expectRequests(u, before, wholeRead(u->newer(), ledToo ? o.layer : -1));
+            bannerDue = false;
         } else {
             expectOwnGeneration(u, before);
-            expectBanner(fault.kind == Fault::Twice ? QStringLiteral("Keypad replies out of step: nothing was read")
-                                                    : QStringLiteral("Keypad did not answer in time: nothing was read"));
+            expectBanner(readFailureText(fault.kind, ledFails));
+            o.armAgain(from, to);
             if (fault.kind == Fault::Lost)
                 settleLink();
         }
@@ -1478,9 +1817,22 @@ class TestSequence : public QObject
     void toTab(int t)
     {
         if (t == 3 || w->ui->tabWidget->currentIndex() != t) {
+            const bool wasWhole = o.whole();
             support::openTab(*w, t);
             o.openTab(t);
+            if (t == 3 && o.shown.newer() && o.linked)
+                bannerDue = false; // its LED read wrote the banner
+            else if (o.whole() != wasWhole)
+                bannerDue = true;
         }
+    }
+
+    void clickLayer(int l)
+    {
+        w->Layer_Group->button(l)->click();
+        o.layerClick(l);
+        if (o.tab == 3 && o.shown.newer() && o.linked)
+            bannerDue = false; // its LED read wrote the banner
     }
 
     void clickKey(int k)
@@ -1532,8 +1884,7 @@ class TestSequence : public QObject
         // The layer button first: with no key selected the delay boxes the
         // clear sets belong to no key.
         const int l = chance(0.7) ? o.layer : pick(0, 2);
-        w->Layer_Group->button(l)->click();
-        o.layerClick(l);
+        clickLayer(l);
         doing += QStringLiteral(" layer %1").arg(l + 1);
         w->ui->cancel_2->click();
         o.clearAll();
@@ -1642,6 +1993,7 @@ class TestSequence : public QObject
             w->ui->change->click();
             w->ui->change->click();
             o.redraw();
+            bannerDue = true; // the form's text, until the next poll writes the banner
             break;
         }
         doing += QStringLiteral(" layer %1").arg(o.layer + 1);
@@ -1662,6 +2014,13 @@ class TestSequence : public QObject
         u->kp->fillPattern(pattern);
         seedRecords(*u->kp, m);
         u->kp->commitsOnSave = true;
+        Unit *unit = u.get();
+        u->kp->replyRule = [unit](fakehid::Keypad &, std::vector<unsigned char> reply) {
+            std::vector<std::vector<unsigned char>> sent;
+            if (!(unit->silent && reply.size() > 1 && reply[1] == 0xFA))
+                sent.push_back(std::move(reply));
+            return sent;
+        };
         u->kp->unplug();
         u->model = m;
         u->take();
@@ -1676,6 +2035,68 @@ class TestSequence : public QObject
         doing = "the older keypad that does not answer";
         unplug();
         plugIn(units[3].get());
+    }
+
+    // The user does nothing while a read again is due: the poll ticks, with
+    // real pauses, until the wire shows that it read the keypad again, which
+    // now and then misses a reply itself.
+    void waitForReadAgain()
+    {
+        ++n.waits;
+        Unit *u = o.open;
+        const int records = o.layersRead != 7 ? 3 * int(readOrder(o.shown.newer()).size()) : 0;
+        const bool led = o.ledPageUnread();
+        Fault fault;
+        if (chance(0.25)) {
+            fault.kind = chance(0.7) ? Fault::Twice : Fault::Lost;
+            fault.reply = led && (!records || chance(0.3)) ? records : pick(0, records - 1);
+        }
+        armFault(u, fault, u->kp->repliesSent);
+        againFault = fault;
+        const int before = n.readsAgain;
+        const bool came = pollUntil([&] { return n.readsAgain > before; }, READ_AGAIN_MS + QUIET_MS);
+        disarmFaults(u);
+        againFault = Fault();
+        expect(came, QStringLiteral("%1 was not read again").arg(QLatin1String(u->name)));
+        if (fault.kind == Fault::Lost)
+            settleLink();
+    }
+
+    // A read again is due: now and then the user waits for it, or reads the
+    // keypad first; else goes on as at any other time. With the chooser open
+    // the user may leave it open past the moment. A step besides the seed's
+    // own, drawn aside; false when none was taken. A wait costs the time left
+    // until the read again, up to READ_AGAIN_MS: short ones are waited for
+    // more often.
+    bool readAgainStep()
+    {
+        const Side_Draws side(*this);
+        if (o.linked && o.open == plugged && !o.whole() && o.chooser && o.againArmed && o.readsAgain < READ_AGAIN_TIMES) {
+            if (!chance(0.4))
+                return false;
+            // The chooser waits for the user: past the moment the keypad
+            // would be read again, no poll reads it.
+            ++n.waits;
+            ++n.chooserWaits;
+            doing = "the chooser left open past the read again";
+            const long long dueNs = o.againTo + READ_AGAIN_MS * 1000000LL;
+            expect(pollUntil([&] { return lastPollFrom > dueNs; }, READ_AGAIN_MS + 1000),
+                   QStringLiteral("no poll began after the read again was due"));
+            return true;
+        }
+        if (!readAgainDue())
+            return false;
+        const long long leftMs = o.againArmed ? (o.againTo - fakehid::nowNs()) / 1000000 + READ_AGAIN_MS : READ_AGAIN_MS;
+        if (!chance(0.25))
+            return false;
+        if (chance(leftMs < 1500 ? 0.6 : 0.3)) {
+            doing = "wait for the read again";
+            waitForReadAgain();
+        } else {
+            doing = "View before the read again";
+            view();
+        }
+        return true;
     }
 
     void step()
@@ -1710,8 +2131,7 @@ class TestSequence : public QObject
         } else if (roll < 90) {
             const int l = pick(0, 2);
             doing = QStringLiteral("layer %1").arg(l + 1);
-            w->Layer_Group->button(l)->click();
-            o.layerClick(l);
+            clickLayer(l);
         } else if (roll < 98) {
             // Any page the window has: an older keypad linking takes the
             // Procreate page away.
@@ -1782,11 +2202,19 @@ private slots:
         QFETCH(int, seed);
         const int steps = support::envInt("QUILLBOX_SEQUENCE_STEPS", 150);
         rng.seed(unsigned(seed));
+        sideRng.seed(unsigned(seed) + 0x9E3779B9u);
+        draws = &rng;
+        bannerDue = false;
+        againFault = Fault();
         o = Window();
         failure.clear();
         n = Counts();
         lastLinkSilent = false;
         w = support::makeWindow();
+        // The window takes its first geometry from the platform as soon as
+        // events are handled; a resize lays the key slots out afresh, which
+        // this sequence does not model.
+        QTest::qWait(1);
         o.captions = {w->BasicKey_Code, w->BasicKey_EN, w->BasicKey_Range, w->BasicKey_Count};
         o.colourNames = w->Color_Name_EN;
         o.modeNames = w->Led_Mode_Name_EN;
@@ -1809,25 +2237,28 @@ private slots:
         // Half the seeds plug the silent unit in at a step of their own; it
         // comes at random too, but seldom.
         const int silentAt = chance(0.5) ? pick(5, qMax(5, steps - 25)) : -1;
-        int taken = 0;
+        int taken = 0, done = 0; // the seed's own steps; every step
         if (chance(0.7)) {
             doing = "unit A1 plugged in before the first step";
             plugIn(units[0].get(), false);
         }
-        for (; taken < steps && failure.isEmpty(); ++taken) {
-            if (taken == silentAt)
-                plugSilent();
-            else
-                step();
+        for (; taken < steps && failure.isEmpty(); ++done) {
+            if (!readAgainStep()) {
+                if (taken == silentAt)
+                    plugSilent();
+                else
+                    step();
+                ++taken;
+            }
             if (failure.isEmpty())
                 checkUnits();
             if (failure.isEmpty())
                 checkWindow();
         }
         if (!failure.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1, step %2 (%3): %4").arg(seed).arg(qMax(taken - 1, 0)).arg(doing, failure)));
+            QFAIL(qPrintable(QStringLiteral("seed %1, step %2 (%3): %4").arg(seed).arg(qMax(done - 1, 0)).arg(doing, failure)));
         support::verifyLinkInvariants();
-        n.steps = taken;
+        n.steps = done;
         total.add(n);
         std::printf("seed %d: %s\n", seed, qPrintable(n.text()));
     }
