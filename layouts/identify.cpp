@@ -88,6 +88,10 @@ void Widget::Identify_KeyBoard_style()
     ui->pushButton_K27_BK->hide();
 
     Keep_Selection_On_Keypad();
+    // The layout gives every key slot its plain style: on the RGB page they
+    // show their LED colours again.
+    if (Select_PHY_Key_Mode == 8)
+        Show_Rgb_Page();
 }
 
 // Draws one keypad model from its row of the layout table; the routine's

@@ -2211,10 +2211,6 @@ private slots:
         n = Counts();
         lastLinkSilent = false;
         w = support::makeWindow();
-        // The window takes its first geometry from the platform as soon as
-        // events are handled; a resize lays the key slots out afresh, which
-        // this sequence does not model.
-        QTest::qWait(1);
         o.captions = {w->BasicKey_Code, w->BasicKey_EN, w->BasicKey_Range, w->BasicKey_Count};
         o.colourNames = w->Color_Name_EN;
         o.modeNames = w->Led_Mode_Name_EN;

@@ -498,6 +498,24 @@ private slots:
 
     // Keys given after empty entries are captioned by those keys, after a
     // read as after assigning them.
+    // A new window size lays the keypad out again; the RGB page's keys keep
+    // their LED colours.
+    void resizeKeepsLedColours()
+    {
+        rng.seed(7);
+        support::LogCapture log;
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugUnit(true, false, rng);
+        QVERIFY(support::tickUntilLinked(*w) >= 0);
+        support::openTab(*w, Rgb_Page);
+        verifyRgbPage(*w, &kp, true, QColor(), -1);
+        const QSize size = w->size() - QSize(40, 30);
+        w->resize(size);
+        QTRY_COMPARE(w->size(), size);
+        verifyShownFromRecords(*w);
+        verifyRgbPage(*w, &kp, true, QColor(), -1);
+    }
+
     void keysAfterEmptyEntriesAreCaptioned_data()
     {
         QTest::addColumn<bool>("newer");
