@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -14,11 +13,6 @@ const char ONE_WINDOW_ANSWER[] = "shown\n";
 
 // A request longer than this is no request of ours.
 static const int Longest_Request = 64;
-
-One_Window::One_Window(const QString &folder)
-    : Folder(folder)
-{
-}
 
 One_Window::~One_Window()
 {
@@ -35,8 +29,7 @@ static int Remaining_Ms(const QDeadlineTimer &deadline)
 
 One_Window::Start One_Window::Take()
 {
-    const QString folder =
-        Folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : Folder;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) {
         qCDebug(Quillbox_Log, "no runtime folder: a second start will open a second window");
         return Start::First;

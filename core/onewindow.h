@@ -35,9 +35,6 @@ public:
         No_Answer,   // a window runs but never answered
     };
 
-    // `folder` holds the lock and the socket; empty: the user's runtime
-    // folder.
-    explicit One_Window(const QString &folder = QString());
     ~One_Window() override;
 
     // Before the window is built: takes the lock and listens, or hands the
@@ -47,14 +44,13 @@ public:
     // The window to bring forward when a later start asks.
     void Serve(QWidget *window);
 
+private:
     // Shown, no longer minimised, raised and activated.
     static void Bring_Forward(QWidget *window);
 
-private:
     bool Ask_Running_Window(const QString &socketPath, const QDeadlineTimer &deadline);
     void Answer(QLocalSocket *peer);
 
-    QString Folder;
     std::unique_ptr<QLockFile> Lock;
     QLocalServer *Server = nullptr;
     QPointer<QWidget> Window;
