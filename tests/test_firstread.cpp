@@ -8,14 +8,13 @@
 #include "core/reports.h"
 #include "dialogs/dialog1.h"
 #include "editor/captions.h"
-#include "editor/pages.h"
-#include "layouts/layoutmath.h"
 #include "support.h"
 #include "ui_widget.h"
 
 #include <QPushButton>
 #include <QtTest>
 
+#include <memory>
 #include <random>
 
 using support::button;
@@ -131,15 +130,18 @@ void colourKey2(Widget &w)
     QTest::mouseClick(button(w, QStringLiteral("LED_color_3")), Qt::LeftButton);
 }
 
-// The keypad stops answering layer and LED reads while `silent` is set.
-void silenceReads(fakehid::Keypad &kp, const bool &silent)
+// The keypad stops answering layer and LED reads while the flag returned is
+// set; the keypad keeps it as long as it lives.
+std::shared_ptr<bool> silenceReads(fakehid::Keypad &kp, bool silent)
 {
-    kp.replyRule = [&silent](fakehid::Keypad &, std::vector<unsigned char> reply) {
+    auto flag = std::make_shared<bool>(silent);
+    kp.replyRule = [flag](fakehid::Keypad &, std::vector<unsigned char> reply) {
         std::vector<std::vector<unsigned char>> sent;
-        if (!(silent && reply.size() > 1 && reply[1] == 0xFA))
+        if (!(*flag && reply.size() > 1 && reply[1] == 0xFA))
             sent.push_back(std::move(reply));
         return sent;
     };
+    return flag;
 }
 
 } // namespace
@@ -240,8 +242,7 @@ private slots:
             support::openTab(*w, Rgb_Page);
 
         fakehid::Keypad &kp = plugUnit(u, interval, rng);
-        bool silent = false;
-        silenceReads(kp, silent);
+        const std::shared_ptr<bool> silent = silenceReads(kp, false);
         // The replies counted from here: a keypad that answers the model
         // query sends that reply first.
         auto armFault = [&] {
@@ -253,7 +254,7 @@ private slots:
             else if (f == Fault::Led_Lost)
                 kp.dropReply = first + 75; // after the three layers' 75
             else
-                silent = true;
+                *silent = true;
         };
         if (u == Unit::Chosen) {
             // The model query goes unanswered: the user picks 9 keys and
@@ -285,7 +286,7 @@ private slots:
         QCOMPARE(w->ui->Dev_Sta_Dsp->styleSheet(), Red);
         if (!led)
             QCOMPARE(caption(*w, 1), QStringLiteral("NULL"));
-        silent = false; // the keypad answers again
+        *silent = false; // the keypad answers again
         if (c == Change::After_Failure) {
             if (led)
                 colourKey2(*w);
@@ -361,8 +362,7 @@ private slots:
         rng.seed(unsigned(unit));
         auto w = support::makeWindow();
         fakehid::Keypad &kp = plugUnit(Unit(unit), 4, rng);
-        bool silent = true;
-        silenceReads(kp, silent);
+        silenceReads(kp, true);
         QVERIFY(support::tickUntilLinked(*w) >= 0);
         // The request of layer 1: where each read of this keypad stops.
         const char *const firstLayer = unit == int(Unit::Newer) ? "03FA190001" : "03FA0F0301";
