@@ -23,7 +23,12 @@ int main(int argc, char **argv)
     case One_Window::Start::Handed_Over:
         return 0;
     case One_Window::Start::No_Answer:
-        fprintf(stderr, "QUILLBOX is running already, but its window does not answer.\n");
+        // Only a process that runs holds the lock: the user can end it.
+        if (guard.Holder() > 0)
+            fprintf(stderr, "QUILLBOX is running already as process %lld, but its window does not answer.\n",
+                    static_cast<long long>(guard.Holder()));
+        else
+            fprintf(stderr, "QUILLBOX is running already, but its window does not answer.\n");
         return 1;
     }
     QTranslator translator;

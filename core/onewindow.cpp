@@ -1,18 +1,45 @@
 #include "core/onewindow.h"
+#include "core/desktop.h"
 #include "core/logging.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
-const char ONE_WINDOW_REQUEST[] = "come forward\n";
+const char ONE_WINDOW_REQUEST[] = "come forward";
 const char ONE_WINDOW_ANSWER[] = "shown\n";
 
-// A request longer than this is no request of ours.
-static const int Longest_Request = 64;
+// A line longer than this is no request of ours (a request with the
+// longest startup id is shorter).
+static const int Longest_Request = 300;
+
+QByteArray One_Window_Request_Line(const QByteArray &startupId)
+{
+    QByteArray line(ONE_WINDOW_REQUEST);
+    if (Desktop_Startup_Id_Valid(startupId))
+        line += ' ' + startupId;
+    return line + '\n';
+}
+
+bool One_Window_Read_Request(const QByteArray &line, QByteArray &startupId)
+{
+    startupId.clear();
+    if (!line.endsWith('\n'))
+        return false;
+    const QByteArray body = line.chopped(1);
+    if (body == ONE_WINDOW_REQUEST)
+        return true;
+    const QByteArray prefix = QByteArray(ONE_WINDOW_REQUEST) + ' ';
+    if (!body.startsWith(prefix) || !Desktop_Startup_Id_Valid(body.mid(prefix.size())))
+        return false;
+    startupId = body.mid(prefix.size());
+    return true;
+}
 
 One_Window::~One_Window()
 {
@@ -34,20 +61,27 @@ One_Window::Start One_Window::Take()
         qCDebug(Quillbox_Log, "no runtime folder: a second start will open a second window");
         return Start::First;
     }
-    Lock = std::make_unique<QLockFile>(folder + QStringLiteral("/quillbox.lock"));
-    // The lock is held as long as the window is open; only a holder that no
-    // longer runs leaves it stale.
-    Lock->setStaleLockTime(0);
-    const QString socketPath = folder + QStringLiteral("/quillbox.socket");
+    const QString lockPath = folder + QStringLiteral("/quillbox.lock");
+    Lock = std::make_unique<QLockFile>(lockPath);
+    // The lock is held as long as the window is open. One that no running
+    // process holds (its holder gone, or another program's, another
+    // machine's, empty or unreadable) is stale once it is older than a
+    // start takes to write one. The toolkit removes a stale lock only under
+    // the file lock that a running holder keeps on it, so a window that
+    // runs, even stopped, keeps its lock however old it is.
+    Lock->setStaleLockTime(ONE_WINDOW_LOCK_SETTLE_MS);
+    Socket_Path = folder + QStringLiteral("/quillbox.socket");
+    const QByteArray request = One_Window_Request_Line(Desktop_Startup_Id());
 
     const QDeadlineTimer deadline(ONE_WINDOW_ANSWER_MS);
-    for (;;) {
+    for (int tries = 1;; ++tries) {
+        const bool wasThere = QFileInfo::exists(lockPath);
         if (Lock->tryLock(0)) {
-            // A socket left by a window that was killed answers nobody.
-            QLocalServer::removeServer(socketPath);
+            if (wasThere)
+                qCDebug(Quillbox_Log, "took over a lock that no running window held (try %d, %lld ms)", tries,
+                        static_cast<long long>(ONE_WINDOW_ANSWER_MS - deadline.remainingTime()));
             Server = new QLocalServer(this);
-            if (!Server->listen(socketPath))
-                qCDebug(Quillbox_Log).noquote() << "cannot listen for later starts:" << Server->errorString();
+            Listen();
             return Start::First;
         }
         if (Lock->error() != QLockFile::LockFailedError) {
@@ -59,28 +93,33 @@ One_Window::Start One_Window::Take()
         // A window runs; between its lock and its listening, or while it
         // closes, it does not answer yet: ask again, or take the lock once
         // it has let go.
-        if (Ask_Running_Window(socketPath, deadline)) {
+        if (Ask_Running_Window(request, deadline)) {
             qCDebug(Quillbox_Log, "a window runs already: it came forward");
             return Start::Handed_Over;
         }
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            QString host, program;
+            if (!Lock->getLockInfo(&Holder_Pid, &host, &program))
+                Holder_Pid = 0;
             return Start::No_Answer;
+        }
         QThread::msleep(20);
     }
 }
 
-bool One_Window::Ask_Running_Window(const QString &socketPath, const QDeadlineTimer &deadline)
+bool One_Window::Ask_Running_Window(const QByteArray &request, const QDeadlineTimer &deadline)
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPath);
+    socket.connectToServer(Socket_Path);
     if (!socket.waitForConnected(Remaining_Ms(deadline)))
         return false;
-    socket.write(ONE_WINDOW_REQUEST);
+    socket.write(request);
     if (!socket.waitForBytesWritten(Remaining_Ms(deadline)))
         return false;
     QByteArray answer;
     while (!answer.contains(ONE_WINDOW_ANSWER)) {
-        // A window that closes meanwhile hangs up without answering.
+        // A window that closes meanwhile, or lets this start go among too
+        // many others, hangs up without answering.
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(Remaining_Ms(deadline)))
             return false;
         answer += socket.read(Longest_Request);
@@ -90,40 +129,95 @@ bool One_Window::Ask_Running_Window(const QString &socketPath, const QDeadlineTi
     return true;
 }
 
+bool One_Window::Listen()
+{
+    Server->close();
+    // A socket left by a window that was killed, or by this one when it
+    // stopped listening, answers nobody.
+    QLocalServer::removeServer(Socket_Path);
+    if (Server->listen(Socket_Path))
+        return true;
+    qCDebug(Quillbox_Log).noquote() << "cannot listen for later starts:" << Server->errorString();
+    return false;
+}
+
+// The toolkit closes the socket for good, and removes it, when it cannot
+// take a client in (the window ran out of files): listen again once it can.
+void One_Window::Check_Listening()
+{
+    if (Server->isListening() && QFileInfo::exists(Socket_Path))
+        return;
+    qCDebug(Quillbox_Log).noquote() << "not listening for later starts (" << Server->errorString() << "): listening again";
+    Listen();
+}
+
 void One_Window::Serve(QWidget *window)
 {
     Window = window;
     if (!Server)
         return;
-    connect(Server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = Server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, peer, [this, peer] { Answer(peer); });
-        }
-    });
+    connect(Server, &QLocalServer::newConnection, this, &One_Window::Take_Clients);
+    Listen_Check = new QTimer(this);
+    connect(Listen_Check, &QTimer::timeout, this, &One_Window::Check_Listening);
+    Listen_Check->start(ONE_WINDOW_LISTEN_CHECK_MS);
+    // Any that came while the window was being built.
+    Take_Clients();
 }
 
-// Only the user can reach the socket in the runtime folder; whatever else
-// comes is let go unanswered.
-void One_Window::Answer(QLocalSocket *peer)
+// Whoever can reach the socket in the user's runtime folder is the user's;
+// still, no client may hold the window's files or its attention: one that
+// sends no request in time, and the oldest of too many, are let go.
+void One_Window::Take_Clients()
 {
-    if (!peer->canReadLine()) {
-        if (peer->bytesAvailable() > Longest_Request)
-            peer->abort();
+    while (QLocalSocket *client = Server->nextPendingConnection()) {
+        Clients.append(client);
+        connect(client, &QLocalSocket::readyRead, this, [this, client] { Answer(client); });
+        connect(client, &QLocalSocket::disconnected, this, [this, client] {
+            Clients.removeOne(client);
+            client->deleteLater();
+        });
+        QTimer::singleShot(ONE_WINDOW_REQUEST_MS, client, [this, client] { Let_Go(client); });
+        while (Clients.size() > ONE_WINDOW_CLIENTS)
+            Let_Go(Clients.first());
+    }
+}
+
+void One_Window::Let_Go(QLocalSocket *client)
+{
+    Clients.removeOne(client);
+    client->abort();
+    client->deleteLater();
+}
+
+void One_Window::Answer(QLocalSocket *client)
+{
+    if (!client->canReadLine()) {
+        if (client->bytesAvailable() > Longest_Request)
+            Let_Go(client);
         return;
     }
-    if (peer->readLine(Longest_Request + 1) == ONE_WINDOW_REQUEST && Window) {
+    // One line is all a client gets.
+    disconnect(client, &QLocalSocket::readyRead, this, nullptr);
+    Clients.removeOne(client);
+    QByteArray startupId;
+    if (One_Window_Read_Request(client->readLine(Longest_Request + 1), startupId) && Window) {
         qCDebug(Quillbox_Log, "another start asked the window to come forward");
-        Bring_Forward(Window);
-        peer->write(ONE_WINDOW_ANSWER);
+        Bring_Forward(Window, startupId);
+        client->write(ONE_WINDOW_ANSWER);
     }
-    peer->disconnectFromServer();
+    client->disconnectFromServer();
 }
 
-void One_Window::Bring_Forward(QWidget *window)
+void One_Window::Bring_Forward(QWidget *window, const QByteArray &startupId)
 {
+    // The window manager takes the activation below for the user's own,
+    // made after whatever the user did in other windows.
+    Desktop_User_Acted_Now();
+    Desktop_Move_To_Current(window);
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
     window->raise();
     window->activateWindow();
+    if (!startupId.isEmpty())
+        Desktop_Launch_Done(startupId);
 }

@@ -6,6 +6,8 @@
 // any keypad.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QLockFile>
 #include <QObject>
 #include <QPointer>
@@ -17,14 +19,29 @@
 class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
-// What a later start sends, and what the window answers once it has come
-// forward.
+// What a later start sends, a line: the request, then, for a start that a
+// launcher gave a startup-notification id, a space and the id. The window
+// answers once it has come forward.
 extern const char ONE_WINDOW_REQUEST[];
 extern const char ONE_WINDOW_ANSWER[];
+QByteArray One_Window_Request_Line(const QByteArray &startupId);
+// Whether `line` is a request; `startupId` gets the launch's id, or empty.
+bool One_Window_Read_Request(const QByteArray &line, QByteArray &startupId);
+
 // How long a later start waits for the running window to answer before it
 // gives up (a window busy with the keypad answers once its transfer is over).
 constexpr int ONE_WINDOW_ANSWER_MS = 10000;
+// A lock that no running process holds is taken over once it is this old;
+// a younger one may be a start's that is writing it right now.
+constexpr int ONE_WINDOW_LOCK_SETTLE_MS = 500;
+// A client of the window has this long to send its request, and this many
+// are served at once: a newer one lets the oldest go.
+constexpr int ONE_WINDOW_REQUEST_MS = 1000;
+constexpr int ONE_WINDOW_CLIENTS = 4;
+// How often the window makes sure it still listens.
+constexpr int ONE_WINDOW_LISTEN_CHECK_MS = 1000;
 
 class One_Window : public QObject
 {
@@ -40,18 +57,29 @@ public:
     // Before the window is built: takes the lock and listens, or hands the
     // start over to the window that holds it.
     Start Take();
+    // After No_Answer: the process that holds the lock, 0 when it says none.
+    qint64 Holder() const { return Holder_Pid; }
 
     // The window to bring forward when a later start asks.
     void Serve(QWidget *window);
 
 private:
-    // Shown, no longer minimised, raised and activated.
-    static void Bring_Forward(QWidget *window);
+    // Shown, no longer minimised, on the desktop in use, raised and
+    // activated; the launch that asked for it is done.
+    static void Bring_Forward(QWidget *window, const QByteArray &startupId);
 
-    bool Ask_Running_Window(const QString &socketPath, const QDeadlineTimer &deadline);
-    void Answer(QLocalSocket *peer);
+    bool Listen();
+    void Check_Listening();
+    void Take_Clients();
+    void Let_Go(QLocalSocket *client);
+    bool Ask_Running_Window(const QByteArray &request, const QDeadlineTimer &deadline);
+    void Answer(QLocalSocket *client);
 
     std::unique_ptr<QLockFile> Lock;
+    QString Socket_Path;
     QLocalServer *Server = nullptr;
+    QTimer *Listen_Check = nullptr;
+    QList<QLocalSocket *> Clients; // oldest first
     QPointer<QWidget> Window;
+    qint64 Holder_Pid = 0;
 };

@@ -4,7 +4,10 @@
 //   QUILLBOX_TRACE=<file>        every call the process makes to the keypad
 //                                library, and every change of its main
 //                                window (shown, hidden, its state), a line
-//                                each, as it happens
+//                                each, as it happens; before its window is
+//                                first shown, also the program's own log
+//                                lines ("log ..."), which then stay off the
+//                                terminal
 //   QUILLBOX_START_MINIMISED=1   the window is minimised once it has read
 //                                its keypad, as a user would
 // The keypad is a newer one, 12 keys and 2 knobs, answering a report a
@@ -16,6 +19,7 @@
 #include "fakehid.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,6 +29,8 @@ namespace {
 
 FILE *Trace = nullptr;
 bool Minimise_Due = false;
+bool Logging_Start = false;
+QtMessageHandler Next_Message = nullptr;
 
 void Trace_Line(const std::string &line)
 {
@@ -41,6 +47,17 @@ void Trace_Line(const std::string &line)
         return;
     fprintf(Trace, "%s\n", line.c_str());
     fflush(Trace);
+}
+
+void Trace_Message(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "quillbox") == 0) {
+        if (Logging_Start)
+            Trace_Line("log " + message.toStdString());
+        return;
+    }
+    if (Next_Message)
+        Next_Message(type, context, message);
 }
 
 // The main window, as a test reads it: "window shown maximised", "window
@@ -74,6 +91,10 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             Trace_Line(Window_Line("shown", w));
+            if (Logging_Start) {
+                Logging_Start = false;
+                QLoggingCategory::setFilterRules(QStringLiteral("quillbox.debug=false"));
+            }
             break;
         case QEvent::Hide:
             Trace_Line(Window_Line("hidden", w));
@@ -95,6 +116,11 @@ void Install_Emulated_Keypad()
         Trace = fopen(path.constData(), "a");
     Minimise_Due = qEnvironmentVariableIntValue("QUILLBOX_START_MINIMISED") == 1;
     fakehid::setTrace(Trace_Line);
+    if (Trace) {
+        Logging_Start = true;
+        QLoggingCategory::setFilterRules(QStringLiteral("quillbox.debug=true"));
+        Next_Message = qInstallMessageHandler(Trace_Message);
+    }
     fakehid::Keypad &kp = fakehid::plug();
     kp.setModel(12, 2, 12);
     kp.fillPattern(3);

@@ -1,0 +1,28 @@
+// What a window needs of the desktop it runs on to come forward when the
+// user starts the program again. On X11 the window manager refuses to
+// activate a window for a request older than the user's last action
+// elsewhere, and leaves a window on another desktop unmapped; elsewhere
+// (offscreen, Wayland) these do nothing.
+#pragma once
+
+#include <QByteArray>
+
+class QWidget;
+
+// The startup-notification id of this start's launch; empty when the
+// launcher gave none or the platform is not X11.
+QByteArray Desktop_Startup_Id();
+
+// Whether `id` may be passed on: a launcher's id is printable ASCII
+// without spaces and of reasonable length.
+bool Desktop_Startup_Id_Valid(const QByteArray &id);
+
+// The user acted just now (a start of the program asked for the window):
+// requests that follow carry a fresh time of the display server.
+void Desktop_User_Acted_Now();
+
+// A window on another desktop moves to the one in use.
+void Desktop_Move_To_Current(QWidget *window);
+
+// The launch's busy feedback ends: its window is there.
+void Desktop_Launch_Done(const QByteArray &startupId);

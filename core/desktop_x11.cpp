@@ -1,0 +1,78 @@
+#include "core/desktop.h"
+#include "core/logging.h"
+
+#include <QWidget>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#define SN_API_NOT_YET_FROZEN
+#include <libsn/sn.h>
+
+// Longer than any launcher makes one, short enough for one request line.
+static const int Longest_Startup_Id = 255;
+
+QByteArray Desktop_Startup_Id()
+{
+    if (!QX11Info::isPlatformX11())
+        return QByteArray();
+    // The platform took it from the environment as it connected.
+    return QX11Info::nextStartupId();
+}
+
+bool Desktop_Startup_Id_Valid(const QByteArray &id)
+{
+    if (id.isEmpty() || id.size() > Longest_Startup_Id)
+        return false;
+    for (char c : id) {
+        if (c <= ' ' || c > '~')
+            return false;
+    }
+    return true;
+}
+
+void Desktop_User_Acted_Now()
+{
+    if (!QX11Info::isPlatformX11())
+        return;
+    const unsigned long now = QX11Info::getTimestamp();
+    QX11Info::setAppTime(now);
+    QX11Info::setAppUserTime(now);
+}
+
+void Desktop_Move_To_Current(QWidget *window)
+{
+    if (!QX11Info::isPlatformX11())
+        return;
+    xcb_connection_t *connection = QX11Info::connection();
+    xcb_ewmh_connection_t ewmh;
+    if (!xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr))
+        return;
+    const int screen = QX11Info::appScreen();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    uint32_t current = 0, on = 0;
+    // A manager that does not say which desktop is in use has one, or none.
+    if (xcb_ewmh_get_current_desktop_reply(&ewmh, xcb_ewmh_get_current_desktop(&ewmh, screen), &current, nullptr)
+        && xcb_ewmh_get_wm_desktop_reply(&ewmh, xcb_ewmh_get_wm_desktop(&ewmh, id), &on, nullptr)
+        && on != current && on != 0xFFFFFFFF) { // all desktops: on the current one too
+        qCDebug(Quillbox_Log, "window on desktop %u, desktop %u in use: moved there", on, current);
+        xcb_ewmh_request_change_wm_desktop(&ewmh, screen, id, current, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+        xcb_flush(connection);
+    }
+    xcb_ewmh_connection_wipe(&ewmh);
+}
+
+void Desktop_Launch_Done(const QByteArray &startupId)
+{
+    if (!QX11Info::isPlatformX11() || !Desktop_Startup_Id_Valid(startupId))
+        return;
+    xcb_connection_t *connection = QX11Info::connection();
+    SnDisplay *display = sn_xcb_display_new(connection, nullptr, nullptr);
+    SnLauncheeContext *launch = sn_launchee_context_new(display, QX11Info::appScreen(), startupId.constData());
+    sn_launchee_context_complete(launch);
+    sn_launchee_context_unref(launch);
+    sn_display_unref(display);
+    xcb_flush(connection);
+    qCDebug(Quillbox_Log, "launch %s done", startupId.constData());
+}
