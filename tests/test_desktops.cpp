@@ -1,0 +1,488 @@
+// A second start brings the one window forward under real window managers.
+// Each row starts its own X display (Xvfb, on a display number the server
+// picks), a window manager, the program as a process against the emulated
+// keypad, and another application's window; the user's clicks and keys go
+// in through the X test extension (xdotool), and everything checked is read
+// from the X server.
+#include "core/onewindow.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// External programs (the display server, a window manager, a client) are
+// given this long for each thing they do; none of them is what is tested.
+constexpr int Outside_Ms = 30000;
+// A start that ends waits for the running window at most this long, and is
+// itself started and torn down in this much more (slow under the sanitizers).
+constexpr int Start_Slack_Ms = 30000;
+
+const QString Program = QStringLiteral("test_onewindow_program");
+const QString Client = QStringLiteral("desktop_client");
+
+QString tool(const QString &name)
+{
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        qFatal("%s is not installed: scripts/setup.sh installs it", qPrintable(name));
+    return path;
+}
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> Reply<T> owned(T *reply) { return Reply<T>(reply, &std::free); }
+
+// One X display with its window manager, and the test's own connection to
+// it for reading what the server holds.
+class Display
+{
+public:
+    ~Display()
+    {
+        if (connection) {
+            xcb_ewmh_connection_wipe(&ewmh);
+            xcb_disconnect(connection);
+        }
+        for (auto *p : {&manager, &server}) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+
+    // The display server, then the window manager; true once the manager
+    // has taken the screen and offers more than one desktop.
+    bool start(const QString &windowManager)
+    {
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(tool(QStringLiteral("Xvfb")), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                   QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                   QStringLiteral("tcp")});
+        QByteArray number;
+        QDeadlineTimer deadline(Outside_Ms);
+        while (!number.endsWith('\n')) {
+            if (deadline.hasExpired() || !server.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+            number += server.readAllStandardOutput();
+        }
+        name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        connection = xcb_connect(name.toLatin1().constData(), &screen);
+        if (xcb_connection_has_error(connection))
+            return false;
+        if (!xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr))
+            return false;
+        root = ewmh.screens[screen]->root;
+        wmStateAtom = atom("WM_STATE");
+        startupBegin = atom("_NET_STARTUP_INFO_BEGIN");
+        startupMore = atom("_NET_STARTUP_INFO");
+
+        manager.setProcessEnvironment(environment());
+        manager.setProcessChannelMode(QProcess::MergedChannels);
+        manager.setStandardOutputFile(QProcess::nullDevice());
+        manager.start(tool(windowManager), QStringList());
+        while (!deadline.hasExpired()) {
+            xcb_window_t check = XCB_NONE;
+            uint32_t desktops = 0;
+            if (xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, root), &check, nullptr)
+                && xcb_ewmh_get_number_of_desktops_reply(&ewmh, xcb_ewmh_get_number_of_desktops(&ewmh, screen), &desktops, nullptr)
+                && desktops > 1)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        return env;
+    }
+
+    // xdotool, as the user's hand on this display.
+    bool user(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(tool(QStringLiteral("xdotool")), args);
+        return p.waitForFinished(Outside_Ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    xcb_atom_t atom(const char *atomName) const
+    {
+        auto reply = owned(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(atomName)), atomName), nullptr));
+        return reply ? reply->atom : XCB_NONE;
+    }
+
+    // The managed window of a process, none while it has not shown one.
+    xcb_window_t windowOf(qint64 pid) const
+    {
+        xcb_ewmh_get_windows_reply_t list;
+        if (!xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, screen), &list, nullptr))
+            return XCB_NONE;
+        xcb_window_t found = XCB_NONE;
+        for (uint32_t i = 0; i < list.windows_len && found == XCB_NONE; ++i) {
+            uint32_t owner = 0;
+            if (xcb_ewmh_get_wm_pid_reply(&ewmh, xcb_ewmh_get_wm_pid(&ewmh, list.windows[i]), &owner, nullptr) && owner == pid)
+                found = list.windows[i];
+        }
+        xcb_ewmh_get_windows_reply_wipe(&list);
+        return found;
+    }
+
+    std::vector<xcb_window_t> stacking() const
+    {
+        std::vector<xcb_window_t> order;
+        xcb_ewmh_get_windows_reply_t list;
+        if (xcb_ewmh_get_client_list_stacking_reply(&ewmh, xcb_ewmh_get_client_list_stacking(&ewmh, screen), &list, nullptr)) {
+            order.assign(list.windows, list.windows + list.windows_len);
+            xcb_ewmh_get_windows_reply_wipe(&list);
+        }
+        return order;
+    }
+
+    xcb_window_t active() const
+    {
+        xcb_window_t w = XCB_NONE;
+        xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, screen), &w, nullptr);
+        return w;
+    }
+
+    uint32_t currentDesktop() const
+    {
+        uint32_t d = 0;
+        xcb_ewmh_get_current_desktop_reply(&ewmh, xcb_ewmh_get_current_desktop(&ewmh, screen), &d, nullptr);
+        return d;
+    }
+
+    uint32_t desktopOf(xcb_window_t w) const
+    {
+        uint32_t d = 0xFFFFFFFE; // none said
+        xcb_ewmh_get_wm_desktop_reply(&ewmh, xcb_ewmh_get_wm_desktop(&ewmh, w), &d, nullptr);
+        return d;
+    }
+
+    bool hasNetState(xcb_window_t w, xcb_atom_t state) const
+    {
+        xcb_ewmh_get_atoms_reply_t states;
+        if (!xcb_ewmh_get_wm_state_reply(&ewmh, xcb_ewmh_get_wm_state(&ewmh, w), &states, nullptr))
+            return false;
+        bool has = false;
+        for (uint32_t i = 0; i < states.atoms_len; ++i)
+            has = has || states.atoms[i] == state;
+        xcb_ewmh_get_atoms_reply_wipe(&states);
+        return has;
+    }
+
+    // WM_STATE as the manager set it: 1 normal, 3 iconic; 0 when unset.
+    uint32_t iccState(xcb_window_t w) const
+    {
+        auto reply = owned(xcb_get_property_reply(connection, xcb_get_property(connection, 0, w, wmStateAtom, wmStateAtom, 0, 2), nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+            return 0;
+        return *static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    }
+
+    bool viewable(xcb_window_t w) const
+    {
+        auto reply = owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, w), nullptr));
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // Whether the keyboard goes to `w` or a window inside it.
+    bool hasFocus(xcb_window_t w) const
+    {
+        auto focus = owned(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        xcb_window_t at = focus ? focus->focus : XCB_NONE;
+        while (at != XCB_NONE && at != root) {
+            if (at == w)
+                return true;
+            auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr));
+            at = tree ? tree->parent : XCB_NONE;
+        }
+        return false;
+    }
+
+    // A point inside a window, in screen coordinates, off its middle (where
+    // a manager shows its desktop name for a while after a switch).
+    QPoint insideOf(xcb_window_t w) const
+    {
+        auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, w), nullptr));
+        auto at = owned(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, w, root, 0, 0), nullptr));
+        if (!geometry || !at)
+            return QPoint();
+        return QPoint(at->dst_x + geometry->width / 5, at->dst_y + geometry->height / 5);
+    }
+
+    // Startup-notification messages broadcast from now on.
+    void watchStartupMessages()
+    {
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+
+    // Every startup-notification message whole so far, in order.
+    QList<QByteArray> startupMessages()
+    {
+        while (auto event = owned(xcb_poll_for_event(connection))) {
+            if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+                continue;
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event.get());
+            if (message->format != 8 || (message->type != startupBegin && message->type != startupMore))
+                continue;
+            QByteArray &part = partial[message->window];
+            if (message->type == startupBegin)
+                part.clear();
+            const QByteArray bytes(reinterpret_cast<const char *>(message->data.data8), 20);
+            const int end = bytes.indexOf('\0');
+            part += end < 0 ? bytes : bytes.left(end);
+            if (end >= 0) {
+                whole.append(part);
+                partial.erase(message->window);
+            }
+        }
+        return whole;
+    }
+
+    QString name;
+    xcb_window_t root = XCB_NONE;
+
+private:
+    QProcess server, manager;
+    xcb_connection_t *connection = nullptr;
+    mutable xcb_ewmh_connection_t ewmh{};
+    int screen = 0;
+    xcb_atom_t wmStateAtom = XCB_NONE, startupBegin = XCB_NONE, startupMore = XCB_NONE;
+    std::map<xcb_window_t, QByteArray> partial;
+    QList<QByteArray> whole;
+};
+
+// What the user did before starting the program again.
+enum class Scene {
+    Minimised,              // minimised the window
+    Behind_Clicked,         // opened another application and clicked in it
+    Other_Desktop,          // went to another desktop and works there in another application
+    Minimised_After_Typing, // typed in another application, then minimised the window
+};
+
+class Processes
+{
+public:
+    ~Processes()
+    {
+        for (auto &p : started) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+    QProcess *start(const Display &display, const QString &program, const QStringList &args, const QProcessEnvironment &extra)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = display.environment();
+        for (const QString &key : extra.keys())
+            env.insert(key, extra.value(key));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, args);
+        started.push_back(std::move(p));
+        return started.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> started;
+};
+
+// A step of the scene that failed ends the row.
+#define STEP(step)                          \
+    do {                                    \
+        step;                               \
+        if (QTest::currentTestFailed())     \
+            return;                         \
+    } while (false)
+
+// What a process did with the keypad library and its window (the trace
+// without the program's own log lines).
+QStringList readTrace(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList calls;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("log ")))
+            calls.append(line);
+    }
+    return calls;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+class TestDesktops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondStartBringsWindowForward_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<Scene>("scene");
+        for (const char *manager : {"metacity", "openbox"}) {
+            const QByteArray m(manager);
+            QTest::newRow(m + ", minimised") << QString::fromLatin1(manager) << Scene::Minimised;
+            QTest::newRow(m + ", behind a window just clicked") << QString::fromLatin1(manager) << Scene::Behind_Clicked;
+            QTest::newRow(m + ", on another desktop") << QString::fromLatin1(manager) << Scene::Other_Desktop;
+            QTest::newRow(m + ", minimised after typing elsewhere") << QString::fromLatin1(manager) << Scene::Minimised_After_Typing;
+        }
+    }
+
+    void secondStartBringsWindowForward()
+    {
+        QFETCH(QString, manager);
+        QFETCH(Scene, scene);
+        Display display;
+        QVERIFY2(display.start(manager), qPrintable(manager + " did not take the display"));
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        Processes processes;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+        // The window, shown maximised as it starts.
+        QProcessEnvironment first = env;
+        first.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(QStringLiteral("first.trace")));
+        QProcess *window = processes.start(display, Program, {}, first);
+        xcb_window_t w = XCB_NONE;
+        QTRY_VERIFY_WITH_TIMEOUT((w = display.windowOf(window->processId())) != XCB_NONE && display.viewable(w)
+                                     && display.hasNetState(w, atomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT")),
+                                 Outside_Ms + Start_Slack_Ms);
+
+        // What the user did meanwhile.
+        xcb_window_t o = XCB_NONE;
+        auto openOther = [&] {
+            QProcess *other = processes.start(display, Client, {QStringLiteral("Notes")}, env);
+            QTRY_VERIFY_WITH_TIMEOUT((o = display.windowOf(other->processId())) != XCB_NONE && display.viewable(o), Outside_Ms);
+        };
+        auto clickAndType = [&] {
+            const QPoint at = display.insideOf(o);
+            QVERIFY(display.user({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+            QTRY_VERIFY2_WITH_TIMEOUT(display.active() == o && display.hasFocus(o),
+                                      qPrintable(QStringLiteral("clicked at %1,%2: active 0x%3, the other window 0x%4")
+                                                     .arg(at.x()).arg(at.y()).arg(display.active(), 0, 16).arg(o, 0, 16)),
+                                      Outside_Ms);
+            QVERIFY(display.user({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("notes")}));
+        };
+        auto minimise = [&] {
+            QVERIFY(display.user({QStringLiteral("windowminimize"), QString::number(w)}));
+            QTRY_COMPARE_WITH_TIMEOUT(display.iccState(w), 3u, Outside_Ms);
+        };
+        switch (scene) {
+        case Scene::Minimised:
+            STEP(minimise());
+            break;
+        case Scene::Behind_Clicked:
+            STEP(openOther());
+            STEP(clickAndType());
+            QTRY_VERIFY_WITH_TIMEOUT(!display.stacking().empty() && display.stacking().back() == o, Outside_Ms);
+            break;
+        case Scene::Other_Desktop:
+            QVERIFY(display.user({QStringLiteral("set_desktop"), QStringLiteral("1")}));
+            QTRY_COMPARE_WITH_TIMEOUT(display.currentDesktop(), 1u, Outside_Ms);
+            QTRY_VERIFY_WITH_TIMEOUT(!display.viewable(w), Outside_Ms);
+            STEP(openOther());
+            STEP(clickAndType());
+            break;
+        case Scene::Minimised_After_Typing:
+            STEP(openOther());
+            STEP(clickAndType());
+            STEP(minimise());
+            QTRY_VERIFY_WITH_TIMEOUT(display.active() == o && display.hasFocus(o), Outside_Ms);
+            QVERIFY(display.user({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("more")}));
+            break;
+        }
+        const uint32_t inUse = display.currentDesktop();
+
+        // The program started again, from a launcher that gave it a
+        // startup-notification id.
+        const QByteArray launch = "quillbox-test-" + QByteArray::number(window->processId()) + "_TIME0";
+        display.watchStartupMessages();
+        QProcessEnvironment second = env;
+        second.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(QStringLiteral("second.trace")));
+        second.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromLatin1(launch));
+        QProcess *later = processes.start(display, Program, {}, second);
+        QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
+        QCOMPARE(later->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later->exitCode(), 0);
+        QCOMPARE(readTrace(runtime.filePath(QStringLiteral("second.trace"))), QStringList());
+
+        // The window is the one the user works in.
+        QString why;
+        auto forward = [&] {
+            why = broughtForward(display, w, inUse);
+            return why.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(forward(), qPrintable(why), Outside_Ms);
+        // That launch is over.
+        QTRY_VERIFY_WITH_TIMEOUT(display.startupMessages().contains("remove: ID=" + launch), Outside_Ms);
+        QCOMPARE(window->state(), QProcess::Running);
+    }
+
+private:
+    static xcb_atom_t atomOf(const Display &display, const char *name)
+    {
+        static std::map<std::string, xcb_atom_t> known;
+        auto it = known.find(name);
+        if (it == known.end())
+            it = known.emplace(name, display.atom(name)).first;
+        return it->second;
+    }
+
+    // Empty when `w` is shown, on top, active with the keyboard, on the
+    // desktop in use and maximised still; else what is not so.
+    static QString broughtForward(const Display &display, xcb_window_t w, uint32_t inUse)
+    {
+        if (!display.viewable(w))
+            return QStringLiteral("the window is not mapped");
+        if (display.iccState(w) != 1)
+            return QStringLiteral("the window is not in its normal state (WM_STATE %1)").arg(display.iccState(w));
+        if (display.hasNetState(w, atomOf(display, "_NET_WM_STATE_HIDDEN")))
+            return QStringLiteral("the window is hidden");
+        if (!display.hasNetState(w, atomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT"))
+            || !display.hasNetState(w, atomOf(display, "_NET_WM_STATE_MAXIMIZED_HORZ")))
+            return QStringLiteral("the window is no longer maximised");
+        const std::vector<xcb_window_t> order = display.stacking();
+        if (order.empty() || order.back() != w)
+            return QStringLiteral("another window is on top");
+        if (display.active() != w)
+            return QStringLiteral("another window is active (0x%1)").arg(display.active(), 0, 16);
+        if (!display.hasFocus(w))
+            return QStringLiteral("the keyboard goes to another window");
+        if (display.currentDesktop() != inUse)
+            return QStringLiteral("desktop %1 is shown, not %2 that was in use").arg(display.currentDesktop()).arg(inUse);
+        const uint32_t on = display.desktopOf(w);
+        if (on != inUse && on != 0xFFFFFFFF)
+            return QStringLiteral("the window is on desktop %1, not %2").arg(on).arg(inUse);
+        return QString();
+    }
+};
+
+QTEST_MAIN(TestDesktops)
+#include "test_desktops.moc"
