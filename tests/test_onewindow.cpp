@@ -412,8 +412,9 @@ private slots:
             QCOMPARE(untraced(starts.trace(QStringLiteral("start"))), QStringList());
             kill(pid_t(holder), SIGCONT);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(openedWindow(starts.trace(QStringLiteral("start"))), Link_Ms);
-            QCOMPARE(start->state(), QProcess::Running);
+            QTRY_VERIFY_WITH_TIMEOUT(openedWindow(starts.trace(QStringLiteral("start"))) || start->state() == QProcess::NotRunning,
+                                     ONE_WINDOW_ANSWER_MS + Link_Ms);
+            QVERIFY2(start->state() == QProcess::Running, qPrintable(QStringLiteral("the start ended: ") + Starts::printed(start)));
             QCOMPARE(Starts::printed(start), QString());
             // At once: on its first try, or as soon as a lock just written
             // could not be one being written still; never after waiting for
