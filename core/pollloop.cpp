@@ -162,6 +162,8 @@ void Widget::Search_Keypad()
     Model_Query_Due = true;
     Model_Queries_Unanswered = 0;
     Led_Layers_Unmark(); // LED settings in memory are not this keypad's
+    // This keypad holds no write of ours: it restarted, or it is another one.
+    memset(Write_Owed, 0, sizeof Write_Owed);
     // A record flagged only because a View read it holds the last keypad's
     // own assignment: it must not reach this one. The user's changes stay.
     for (int i = 0; i < LAYER_COUNT * RECORDS_PER_LAYER; ++i) {

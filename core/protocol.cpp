@@ -233,8 +233,9 @@ void Widget::HID_write()
         writeFailed = writeFailed || !saved;
         anythingSaved = anythingSaved || saved;
         Blocking_Wait_Ms(Save_Wait_Ms);
-        if (saved) {
-            for (int index : written) {
+        for (int index : written) {
+            Write_Owed[index] = !saved;
+            if (saved) {
                 KeyVale_ModifyFlag[index] = 0;
                 Unsaved_Record[index] = false;
                 Hold_Record(table, index / RECORDS_PER_LAYER, index % RECORDS_PER_LAYER);
@@ -307,8 +308,9 @@ void Widget::HID_write()
 }
 
 // A flagged record of a slot the picture does not have was made for another
-// model, whatever flagged it: it is not sent, and the window shows again
-// what it showed before the change. An older keypad's LED record 0 is no
+// model, whatever flagged it: it is not sent (unless the keypad may hold a
+// write of it still), and the window shows again what it showed before the
+// change. An older keypad's LED record 0 is no
 // slot. True when any of them was the user's change; one the window only
 // loaded into a control goes unsaid.
 bool Widget::Drop_Records_Off_Picture()

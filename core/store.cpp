@@ -88,14 +88,16 @@ bool Widget::Unsaved_Changes_Pending() const
 }
 
 // Record `index` (layer * 60 + record) shows again what it showed before
-// the user changed it, and is not saved.
+// the user changed it, and is not saved; unless the keypad may still hold
+// a write of it: then Save sends what it shows now over that write.
 void Widget::Drop_Record(int index)
 {
     const int at = index / RECORDS_PER_LAYER * LAYER_STRIDE + index % RECORDS_PER_LAYER * RECORD_SIZE;
     memcpy(PHY_KEY_Value + at, Held_Records[0] + at, RECORD_SIZE);
     memcpy(PHY2_KEY_Value + at, Held_Records[1] + at, RECORD_SIZE);
     Unsaved_Record[index] = false;
-    KeyVale_ModifyFlag[index] = 0;
+    if (!Write_Owed[index])
+        KeyVale_ModifyFlag[index] = 0;
 }
 
 void Widget::Hold_Record(const uchar *table, int layer, int key)

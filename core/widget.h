@@ -183,6 +183,12 @@ protected:
     // user did, since the record was last read whole or saved.
     bool Unsaved_Record[LAYER_COUNT * RECORDS_PER_LAYER] = {};
     uchar Unsaved_Model[3] = {}; // the model shown when they were made
+    // Records whose write went out before a save command that failed: the
+    // keypad may still hold that write, and would store it with the next
+    // save command. They stay flagged, whatever becomes of the user's
+    // change, until a save command after their write succeeds or a keypad
+    // is opened.
+    bool Write_Owed[LAYER_COUNT * RECORDS_PER_LAYER] = {};
     // What each record of both tables, and the LED settings, show while the
     // user has not changed them: the keypad's, as last read, emptied or saved.
     uchar Held_Records[2][TABLE_SIZE];

@@ -27,7 +27,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -163,6 +165,12 @@ class TestHostile : public QObject
     std::unique_ptr<Hostile> h;
     std::vector<fakehid::Keypad *> keypads;
     int saves = 0, checkedRecords = 0, checkedReads = 0;
+    // Records that went out ahead of a save command that failed, as the wire
+    // tells: the keypad may still hold those writes, so Save sends them
+    // again, off the picture too, until a save command after them goes out
+    // or a keypad is opened (counted in opensSeen).
+    bool owed[LAYER_COUNT * RECORDS_PER_LAYER] = {};
+    int opensSeen = 0;
 
     // The keypad behind the window's handle: the one opened last.
     fakehid::Keypad *openKeypad() const
@@ -225,16 +233,23 @@ class TestHostile : public QObject
     // Save, checking that the records flagged when it starts go out in
     // layer and record order, each addressed to its own key and layer; of
     // the slots, only those the picture has (an older keypad's LED record 0
-    // is none).
+    // is none) and those owed.
     void checkedSave(Widget &w)
     {
+        if (fakehid::calls().opens != opensSeen) {
+            std::fill(std::begin(owed), std::end(owed), false);
+            opensSeen = fakehid::calls().opens;
+        }
         std::vector<std::pair<int, int>> due;
         const bool newer = Is_New_Generation();
         if (KeyBoard_Connect_Sta == 1) {
-            for (int layer = 0; layer < LAYER_COUNT; ++layer)
-                for (int r = 0; r < RECORDS_PER_LAYER; ++r)
-                    if (KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + r] == 1 && (w.Slot_On_Picture(r) || (r == 0 && !newer)))
+            for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+                for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
+                    const int index = layer * RECORDS_PER_LAYER + r;
+                    if (KeyVale_ModifyFlag[index] == 1 && (w.Slot_On_Picture(r) || (r == 0 && !newer) || owed[index]))
                         due.push_back({layer, r});
+                }
+            }
         }
         const size_t before = fakehid::writes().size();
         w.ui->download->click();
@@ -249,10 +264,17 @@ class TestHostile : public QObject
         }
 
         size_t next = 0;
+        std::vector<int> written; // records that went out since the last save command
         for (size_t i = before; i < fakehid::writes().size(); ++i) {
             const std::vector<unsigned char> &b = fakehid::writes()[i].bytes;
+            const bool wentOut = fakehid::writes()[i].result >= 0;
             QCOMPARE(int(b.size()), REPORT_SIZE);
             QCOMPARE(int(b[0]), 0x03);
+            if (isSaveCommand(b)) {
+                for (int index : written)
+                    owed[index] = !wentOut;
+                written.clear();
+            }
             const bool record = (b[1] == 0xFD && !isSaveCommand(b)) || (!newer && b[1] == 0xFE && b[2] == 0xB0);
             if (!record)
                 continue;
@@ -260,6 +282,8 @@ class TestHostile : public QObject
             const int layer = due[next].first, key = due[next].second;
             ++next;
             ++checkedRecords;
+            if (wentOut)
+                written.push_back(layer * RECORDS_PER_LAYER + key);
             if (key == 0 && !newer) {
                 QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFE, 0xB0, layer + 1}));
             } else {
@@ -381,6 +405,8 @@ private slots:
         support::resetAll();
         keypads.clear();
         saves = checkedRecords = checkedReads = 0;
+        std::fill(std::begin(owed), std::end(owed), false);
+        opensSeen = 0;
         previous = qInstallMessageHandler(discardMessages);
     }
     void cleanup()

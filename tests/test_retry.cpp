@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <memory>
+
 using support::request;
 using support::sentBytes;
 using support::button;
@@ -56,21 +58,27 @@ fakehid::Keypad &plugKeypad(uchar keys, uchar knobs, uchar variant)
     return kp;
 }
 
-// The user gives key 3 of `layer` the letter B.
-void giveKey3B(Widget &w, int layer)
+// The user gives `key` of `layer` the letter on `letter`, a button of the
+// basic page.
+void giveKey(Widget &w, int layer, int key, QPushButton *letter)
 {
     w.Layer_Group->button(layer)->click();
-    w.KeyButton_Group->button(3)->click();
+    w.KeyButton_Group->button(key)->click();
     w.ui->tabWidget->setCurrentIndex(0);
-    QTest::mouseClick(w.ui->pushButton_B, Qt::LeftButton);
+    QTest::mouseClick(letter, Qt::LeftButton);
 }
 
-// The caption key 3 shows on `layer`.
-QString key3Caption(Widget &w, int layer)
+// The user gives key 3 of `layer` the letter B.
+void giveKey3B(Widget &w, int layer) { giveKey(w, layer, 3, w.ui->pushButton_B); }
+
+// The caption `key` shows on `layer`.
+QString keyCaption(Widget &w, int layer, int key)
 {
     w.Layer_Group->button(layer)->click();
-    return button(w, QStringLiteral("pushButton_K3"))->text();
+    return w.Key_Slot_Button(key)->text();
 }
+
+QString key3Caption(Widget &w, int layer) { return keyCaption(w, layer, 3); }
 
 // The write of the Save numbered `at` (from 0) finds the keypad restarting:
 // it fails, and so do the writes after it on the dead handle. The keypad is
@@ -609,6 +617,102 @@ private slots:
         QCOMPARE(raw(kp.record(0, 3), 64), key3);
         QCOMPARE(raw(kp.record(0, 5), key5.size()), key5);
         QVERIFY(kp.uncommitted.empty());
+        QVERIFY(noFlags());
+    }
+
+    // A keypad that never answers its model, and holds record writes until
+    // a save command: the user's B on a key holding C went out, the save
+    // command after it did not, so the keypad may still hold the write. A
+    // model picked in the chooser drops the change, and the key shows C
+    // again; the next Save, of the user's C on key 5, sends the key's C too,
+    // ahead of the save command that would otherwise store the B. So the
+    // keypad ends holding what the window shows, also when the key is off
+    // the chosen picture, and when layer 2's save command has already
+    // stored the B.
+    void refusedSaveCommandThenChoice_data()
+    {
+        QTest::addColumn<int>("choice"); // chooser button: 6 is 9 keys and 3 knobs, 1 is 12 keys and 2 knobs
+        QTest::addColumn<int>("key");    // of layer 1, given B
+        QTest::addColumn<bool>("layer2"); // the Save also gives key 3 of layer 2 a B, whose save command goes out
+        QTest::newRow("9 keys chosen") << 6 << 3 << false;
+        QTest::newRow("12 keys chosen") << 1 << 3 << false;
+        QTest::newRow("9 keys chosen, the key off its picture") << 6 << 12 << false;
+        QTest::newRow("12 keys chosen, layer 2's save command stored the B") << 1 << 3 << true;
+    }
+    void refusedSaveCommandThenChoice()
+    {
+        QFETCH(int, choice);
+        QFETCH(int, key);
+        QFETCH(bool, layer2);
+        // Record `k` of `layer` (1..3) in the older layout: an entry count
+        // and the entries, two bytes each.
+        auto olderKey = [](int k, int layer, const char *entries) {
+            return request("03FD" + QByteArray::number(k, 16).rightJustified(2, '0') + "0" + QByteArray::number(layer)
+                           + "01" + "0000000000" + entries);
+        };
+        const QByteArray keyC = olderKey(key, 1, "01" "0006"), key5C = olderKey(5, 1, "01" "0006");
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugOtherUnit(15, 3, 0);
+        kp.answersModel = false;
+        // The key holds C on every layer, key 5 nothing.
+        for (int layer = 1; layer <= 3; ++layer) {
+            memcpy(kp.record(layer - 1, key), olderKey(key, layer, "01" "0006").constData() + 1, fakehid::kRecordBytes);
+            memcpy(kp.record(layer - 1, 5), olderKey(5, layer, "").constData() + 1, fakehid::kRecordBytes);
+        }
+        QVERIFY(support::tickUntilLinked(*w, 3 * QUIET_MS) >= 0);
+        QVERIFY(!w->Model_Dialog->isHidden());
+        QCOMPARE(keyCaption(*w, 0, key), QStringLiteral("C"));
+        const QByteArray before = keypadRecords(kp);
+
+        giveKey(*w, 0, key, w->ui->pushButton_B);
+        if (layer2)
+            giveKey3B(*w, 1);
+        auto saveCommands = std::make_shared<int>(0);
+        fakehid::failWrites([saveCommands](int, const std::vector<unsigned char> &b) {
+            return b[1] == 0xFD && b[2] == 0xFE && (*saveCommands)++ == 0;
+        });
+        fakehid::clearWrites();
+        w->ui->download->click();
+        fakehid::failWrites(nullptr);
+        QCOMPARE(banner(*w), layer2 ? SomeNotSaved : NothingSaved);
+        const QList<QByteArray> written = support::recordWrites();
+        QCOMPARE(written.size(), layer2 ? 2 : 1);
+        QCOMPARE(written[0], olderKey(key, 1, "02" "0006" "0005")); // C, then B
+        if (layer2)
+            QCOMPARE(written[1], olderKey(3, 2, "02" "0006" "0005"));
+        QCOMPARE(int(kp.uncommitted.size()), layer2 ? 0 : 1);
+        if (layer2)
+            QCOMPARE(raw(kp.record(0, key), 64), written[0].mid(1, 64)); // stored by layer 2's save command
+        QMetaObject::invokeMethod(w.get(), "onTimeupDestroy"); // its time is over
+
+        choose(*w, choice);
+        QCOMPARE(banner(*w), Chosen);
+        QMetaObject::invokeMethod(w.get(), "onTimeupDestroy");
+        support::tick(*w); // lays the chosen model out
+        QVERIFY(w->Model_Dialog->isHidden());
+        const bool onPicture = key != 12;
+        QCOMPARE(!w->Key_Slot_Button(key)->isHidden(), onPicture);
+        if (onPicture)
+            QCOMPARE(keyCaption(*w, 0, key), QStringLiteral("C"));
+        giveKey(*w, 0, 5, w->ui->pushButton_C);
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        // Records go out in key order, the layer's save command after them.
+        QCOMPARE(sentBytes(), key < 5 ? (QList<QByteArray>{keyC, key5C, request("03FDFEFF")})
+                                      : (QList<QByteArray>{key5C, keyC, request("03FDFEFF")}));
+        QByteArray expected = before;
+        expected.replace(5 * 64, 64, key5C.mid(1, 64));
+        if (layer2)
+            expected.replace((60 + 3) * 64, 64, written[1].mid(1, 64));
+        QCOMPARE(keypadRecords(kp), expected);
+        QVERIFY(kp.uncommitted.empty());
+        if (onPicture)
+            QCOMPARE(keyCaption(*w, 0, key), QStringLiteral("C"));
+        QCOMPARE(keyCaption(*w, 0, 5), QStringLiteral("C"));
+        if (layer2)
+            QCOMPARE(keyCaption(*w, 1, 3), QStringLiteral("CB"));
         QVERIFY(noFlags());
     }
 

@@ -33,7 +33,11 @@
 // since it was last read whole or saved) and Save's list (F: what the next
 // Save writes), which differ: a View ends U and keeps F, so that a keypad
 // still holding writes of a refused save command is sent what the window
-// shows; opening a keypad ends F where there is no U. Looking sets neither:
+// shows; opening a keypad ends F where there is no U. A record written
+// before a save command that failed is owed (O) until a save command after
+// its write goes through or a keypad is opened: a drop of the user's change
+// (another model chosen, a key off the picture at Save) ends U and keeps F
+// while it is owed. Looking sets none:
 // keys selected, pages opened (the delay page showing a key's delays as
 // near as its boxes can), the language switched twice leave every record as
 // it was, so a Save after only looking sends no record.
@@ -297,6 +301,7 @@ struct Window
     Rec table[2][3][60]; // older, newer
     Rec held[2][3][60];  // what a record shows again when a change to it is dropped
     bool user[180] = {}, flag[180] = {};
+    bool owed[180] = {}; // written before a save command that failed: the keypad may hold the write
     bool known[180] = {}; // held is the open keypad's record, as read or saved since it was opened
     Model shown = Default_Model;
     Model changesModel{0, 0, 0}; // the model shown as the pending changes were made
@@ -599,7 +604,8 @@ struct Window
                 continue;
             for (int g = 0; g < 2; ++g)
                 table[g][i / 60][i % 60] = held[g][i / 60][i % 60];
-            user[i] = flag[i] = false;
+            user[i] = false;
+            flag[i] = owed[i];
         }
         // What the open keypad holds stays: a View's flags, the LED layers
         // read from it.
@@ -622,6 +628,7 @@ struct Window
         open = u;
         linked = false;
         redraw();
+        memset(owed, 0, sizeof owed);
         for (int i = 0; i < 180; ++i)
             flag[i] = flag[i] && user[i];
         for (int l = 0; l < 3; ++l) {
@@ -1549,8 +1556,8 @@ class TestSequence : public QObject
         }
 
         // A flagged record of a slot the picture lacks (an older keypad's LED
-        // record 0 aside) is not sent, whatever flagged it: it shows again
-        // what it showed before it was changed.
+        // record 0 aside) shows again what it showed before it was changed,
+        // whatever flagged it, and is not sent unless it is owed.
         // Said only when one of them was the user's change.
         const std::set<int> has = slotsOf(o.shown);
         bool offPicture = false, anyOffPicture = false;
@@ -1562,7 +1569,8 @@ class TestSequence : public QObject
                 o.table[g][l][r] = o.held[g][l][r];
             offPicture = offPicture || o.user[i];
             anyOffPicture = true;
-            o.flag[i] = o.user[i] = false;
+            o.flag[i] = o.owed[i];
+            o.user[i] = false;
         }
         n.offPicture += anyOffPicture;
         if (anyOffPicture) {
@@ -1642,8 +1650,9 @@ class TestSequence : public QObject
             const bool ok = attempt(report({0xFD, 0xFE, 0xFF}));
             writeFailed = writeFailed || !ok;
             anythingSaved = anythingSaved || ok;
-            if (ok) {
-                for (int i : written) {
+            for (int i : written) {
+                o.owed[i] = !ok;
+                if (ok) {
                     o.flag[i] = o.user[i] = false;
                     o.held[g][i / 60][i % 60] = o.table[g][i / 60][i % 60];
                     o.known[i] = true;
