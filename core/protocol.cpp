@@ -310,9 +310,9 @@ void Widget::HID_write()
 // A flagged record of a slot the picture does not have was made for another
 // model, whatever flagged it: it is not sent (unless the keypad may hold a
 // write of it still), and the window shows again what it showed before the
-// change. An older keypad's LED record 0 is no
-// slot. True when any of them was the user's change; one the window only
-// loaded into a control goes unsaid.
+// change. An older keypad's LED record 0 is no slot. True when any of them
+// was the user's change; one the window only loaded into a control goes
+// unsaid.
 bool Widget::Drop_Records_Off_Picture()
 {
     bool users = false;
