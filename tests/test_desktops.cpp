@@ -14,7 +14,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -176,16 +178,23 @@ public:
         return d;
     }
 
-    bool hasNetState(xcb_window_t w, xcb_atom_t state) const
+    // _NET_WM_STATE of `w` holds every state named.
+    enum class State { Hidden, Maximised_Vert, Maximised_Horz };
+    bool hasNetState(xcb_window_t w, std::initializer_list<State> named) const
     {
         xcb_ewmh_get_atoms_reply_t states;
         if (!xcb_ewmh_get_wm_state_reply(&ewmh, xcb_ewmh_get_wm_state(&ewmh, w), &states, nullptr))
             return false;
-        bool has = false;
-        for (uint32_t i = 0; i < states.atoms_len; ++i)
-            has = has || states.atoms[i] == state;
+        bool all = true;
+        for (State state : named) {
+            // This display's own atoms: each server numbers them as they are first named.
+            const xcb_atom_t atom = state == State::Hidden           ? ewmh._NET_WM_STATE_HIDDEN
+                                    : state == State::Maximised_Vert ? ewmh._NET_WM_STATE_MAXIMIZED_VERT
+                                                                     : ewmh._NET_WM_STATE_MAXIMIZED_HORZ;
+            all = all && std::find(states.atoms, states.atoms + states.atoms_len, atom) != states.atoms + states.atoms_len;
+        }
         xcb_ewmh_get_atoms_reply_wipe(&states);
-        return has;
+        return all;
     }
 
     // WM_STATE as the manager set it: 1 normal, 3 iconic; 0 when unset.
@@ -371,7 +380,7 @@ private slots:
         QProcess *window = processes.start(display, Program, {}, first);
         xcb_window_t w = XCB_NONE;
         QTRY_VERIFY_WITH_TIMEOUT((w = display.windowOf(window->processId())) != XCB_NONE && display.viewable(w)
-                                     && display.hasNetState(w, atomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT")),
+                                     && display.hasNetState(w, {Display::State::Maximised_Vert, Display::State::Maximised_Horz}),
                                  Outside_Ms + Start_Slack_Ms);
 
         // What the user did meanwhile.
@@ -446,15 +455,6 @@ private slots:
     }
 
 private:
-    static xcb_atom_t atomOf(const Display &display, const char *name)
-    {
-        static std::map<std::string, xcb_atom_t> known;
-        auto it = known.find(name);
-        if (it == known.end())
-            it = known.emplace(name, display.atom(name)).first;
-        return it->second;
-    }
-
     // Empty when `w` is shown, on top, active with the keyboard, on the
     // desktop in use and maximised still; else what is not so.
     static QString broughtForward(const Display &display, xcb_window_t w, uint32_t inUse)
@@ -463,10 +463,9 @@ private:
             return QStringLiteral("the window is not mapped");
         if (display.iccState(w) != 1)
             return QStringLiteral("the window is not in its normal state (WM_STATE %1)").arg(display.iccState(w));
-        if (display.hasNetState(w, atomOf(display, "_NET_WM_STATE_HIDDEN")))
+        if (display.hasNetState(w, {Display::State::Hidden}))
             return QStringLiteral("the window is hidden");
-        if (!display.hasNetState(w, atomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT"))
-            || !display.hasNetState(w, atomOf(display, "_NET_WM_STATE_MAXIMIZED_HORZ")))
+        if (!display.hasNetState(w, {Display::State::Maximised_Vert, Display::State::Maximised_Horz}))
             return QStringLiteral("the window is no longer maximised");
         const std::vector<xcb_window_t> order = display.stacking();
         if (order.empty() || order.back() != w)
