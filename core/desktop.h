@@ -24,5 +24,6 @@ void Desktop_User_Acted_Now();
 // A window on another desktop moves to the one in use.
 void Desktop_Move_To_Current(QWidget *window);
 
-// The launch's busy feedback ends: its window is there.
+// The launch's busy feedback ends: its window is there. `startupId` is
+// one that Desktop_Startup_Id_Valid passed.
 void Desktop_Launch_Done(const QByteArray &startupId);

@@ -65,7 +65,7 @@ void Desktop_Move_To_Current(QWidget *window)
 
 void Desktop_Launch_Done(const QByteArray &startupId)
 {
-    if (!QX11Info::isPlatformX11() || !Desktop_Startup_Id_Valid(startupId))
+    if (!QX11Info::isPlatformX11())
         return;
     xcb_connection_t *connection = QX11Info::connection();
     SnDisplay *display = sn_xcb_display_new(connection, nullptr, nullptr);

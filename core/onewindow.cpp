@@ -157,9 +157,9 @@ void One_Window::Serve(QWidget *window)
     if (!Server)
         return;
     connect(Server, &QLocalServer::newConnection, this, &One_Window::Take_Clients);
-    Listen_Check = new QTimer(this);
-    connect(Listen_Check, &QTimer::timeout, this, &One_Window::Check_Listening);
-    Listen_Check->start(ONE_WINDOW_LISTEN_CHECK_MS);
+    auto *listenCheck = new QTimer(this);
+    connect(listenCheck, &QTimer::timeout, this, &One_Window::Check_Listening);
+    listenCheck->start(ONE_WINDOW_LISTEN_CHECK_MS);
     // Any that came while the window was being built.
     Take_Clients();
 }

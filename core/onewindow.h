@@ -19,7 +19,6 @@
 class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
-class QTimer;
 
 // What a later start sends, a line: the request, then, for a start that a
 // launcher gave a startup-notification id, a space and the id. The window
@@ -78,7 +77,6 @@ private:
     std::unique_ptr<QLockFile> Lock;
     QString Socket_Path;
     QLocalServer *Server = nullptr;
-    QTimer *Listen_Check = nullptr;
     QList<QLocalSocket *> Clients; // oldest first
     QPointer<QWidget> Window;
     qint64 Holder_Pid = 0;
