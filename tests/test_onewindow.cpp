@@ -173,14 +173,24 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool old)
     return !old || f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
 }
 
-// Sockets a process has open (its other files, such as fonts, come and go
-// as it draws).
-int openSockets(qint64 pid)
+// Sockets a process has open on the unix socket at `path`: the one it
+// listens on and those of the clients it took in (what else it opens, such
+// as fonts or a bus connection, comes and goes as it runs).
+int socketsOn(qint64 pid, const QString &path)
 {
+    QSet<QString> onPath; // "socket:[inode]"
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && QFile::decodeName(fields[7]) == path)
+            onPath.insert(QStringLiteral("socket:[%1]").arg(QString::fromLatin1(fields[6])));
+    }
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
     int sockets = 0;
     for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
-        sockets += QFile::symLinkTarget(fds.filePath(fd)).contains(QLatin1String("socket:")) ? 1 : 0;
+        sockets += onPath.contains(QFile::symLinkTarget(fds.filePath(fd)).section(QLatin1Char('/'), -1)) ? 1 : 0;
     return sockets;
 }
 
@@ -454,13 +464,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(linked(starts.trace(QStringLiteral("window")))
                                      && lastWindowLine(starts.trace(QStringLiteral("window"))).contains(QLatin1String("minimised")),
                                  Link_Ms);
-        const int before = openSockets(window->processId());
+        const QString socket = starts.path(QStringLiteral("quillbox.socket"));
+        const int before = socketsOn(window->processId(), socket);
+        QCOMPARE(before, 1); // it listens
 
-        const std::vector<int> idle = idleClients(starts.path(QStringLiteral("quillbox.socket")), 1100, QDeadlineTimer(Link_Ms));
+        const std::vector<int> idle = idleClients(socket, 1100, QDeadlineTimer(Link_Ms));
         QCOMPARE(int(idle.size()), 1100);
         // Of them, the window keeps a few open at most.
-        QTRY_VERIFY2_WITH_TIMEOUT(openSockets(window->processId()) <= before + ONE_WINDOW_CLIENTS,
-                                  qPrintable(QStringLiteral("%1 sockets open, %2 before").arg(openSockets(window->processId())).arg(before)),
+        QTRY_VERIFY2_WITH_TIMEOUT(socketsOn(window->processId(), socket) <= before + ONE_WINDOW_CLIENTS,
+                                  qPrintable(QStringLiteral("%1 sockets open, %2 before").arg(socketsOn(window->processId(), socket)).arg(before)),
                                   Start_Slack_Ms);
         QProcess *during = starts.start(QStringLiteral("during"));
         verifyHandedOver(starts, during, QStringLiteral("during"));
@@ -468,7 +480,7 @@ private slots:
 
         for (int fd : idle)
             close(fd);
-        QTRY_COMPARE_WITH_TIMEOUT(openSockets(window->processId()), before, Start_Slack_Ms);
+        QTRY_COMPARE_WITH_TIMEOUT(socketsOn(window->processId(), socket), before, Start_Slack_Ms);
         QProcess *after = starts.start(QStringLiteral("after"));
         verifyHandedOver(starts, after, QStringLiteral("after"));
         QCOMPARE(window->state(), QProcess::Running);
