@@ -162,12 +162,13 @@ void Widget::Search_Keypad()
     Model_Query_Due = true;
     Model_Queries_Unanswered = 0;
     Led_Layers_Unmark(); // LED settings in memory are not this keypad's
-    // This keypad holds no write of ours: it restarted, or it is another one.
-    memset(Write_Owed, 0, sizeof Write_Owed);
     // A record flagged only because a View read it holds the last keypad's
-    // own assignment: it must not reach this one. The user's changes stay.
+    // own assignment: it must not reach this one. The user's changes stay,
+    // and so do the writes this keypad may still hold: a keypad can miss an
+    // enumeration, or a poll's read, and keep its power. Save sends those
+    // records once this keypad's own have been read.
     for (int i = 0; i < LAYER_COUNT * RECORDS_PER_LAYER; ++i) {
-        if (!Unsaved_Record[i])
+        if (!Unsaved_Record[i] && !Write_Owed[i])
             KeyVale_ModifyFlag[i] = 0;
     }
     // Nor are the older keypads' LED settings, kept in record 0 of each
@@ -176,6 +177,7 @@ void Widget::Search_Keypad()
     // save yet waits for the keypad's model.
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         Record_Start_Value(Key_Record_At(Held_Records[0], layer, 0));
+        Forget_Held_Record(0, layer, 0);
         if (!Unsaved_Record[layer * RECORDS_PER_LAYER])
             Record_Start_Value(Key_Record_At(PHY_KEY_Value, layer, 0));
     }
@@ -239,8 +241,9 @@ std::optional<Keypad_Link::Outcome> Widget::First_Connect()
     Model_Queries_Unanswered = 0;
 
     // Changes the user made for another model must not be written into this
-    // keypad; those made for its model wait for the next save.
-    Changes_Dropped = Unsaved_Model_Check();
+    // keypad; those made for its model wait for the next save. The read
+    // below gives what goes out over a write the keypad may still hold.
+    Changes_Dropped = Unsaved_Model_Check(true);
 
     // What is not read from this keypad must not stay from the last one.
     Empty_Keypad_Records();
@@ -318,10 +321,13 @@ void Widget::Read_Again()
 }
 
 // The model shown has changed: the user's changes stay only when they were
-// made for it. True when some were dropped.
-bool Widget::Unsaved_Model_Check()
+// made for it, or must go out over a write the keypad may still hold (see
+// Drop_Record); with `dropAll` (the keypad is read next, or the records
+// emptied) not even those. True when some were dropped.
+bool Widget::Unsaved_Model_Check(bool dropAll)
 {
-    const bool dropped = memcmp(Model_Shown(), Unsaved_Model, sizeof Unsaved_Model) != 0 && Drop_Unsaved_Changes();
+    const bool dropped =
+        memcmp(Model_Shown(), Unsaved_Model, sizeof Unsaved_Model) != 0 && Drop_Unsaved_Changes(dropAll);
     memcpy(Unsaved_Model, Model_Shown(), sizeof Unsaved_Model);
     return dropped;
 }
@@ -352,7 +358,9 @@ void Widget::Model_Chosen()
     memcpy(KeyBoard_KeyNum, Cur_KeyBoard_KeyNum, 3);
     Identify_KeyBoard_style();
     Model_Choice_Made = true;
-    const bool dropped = Unsaved_Model_Check();
+    // A turn of the generation empties the records below: a change kept
+    // for a pending write would be the other generation's.
+    const bool dropped = Unsaved_Model_Check(generationChanged);
     if (generationChanged) {
         // The keypad chosen for has not been read: nothing of a keypad of
         // this generation linked before may show, nor be saved with an edit.
@@ -367,18 +375,21 @@ void Widget::Model_Chosen()
 
 // Forgets every change not saved yet, as the model shown changes to another:
 // each record and LED layer the user changed shows again what it showed
-// before, and is not saved. True when there was any. What the open keypad
-// holds stays as it was: records a View flagged, LED layers read from it.
-bool Widget::Drop_Unsaved_Changes()
+// before, and is not saved; without `dropAll`, but for a record that must
+// go out over a write the keypad may hold (see Drop_Record). True when any
+// was dropped. What the open keypad holds stays as it was: records a
+// View flagged, LED layers read from it.
+bool Widget::Drop_Unsaved_Changes(bool dropAll)
 {
-    const bool any = Unsaved_Changes_Pending();
+    bool any = false;
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
             const int index = layer * RECORDS_PER_LAYER + r;
             if (Unsaved_Record[index])
-                Drop_Record(index);
+                any = Drop_Record(index, !dropAll) || any;
         }
         if (Led_Layer_Changed(layer)) {
+            any = true;
             memcpy(KeyBoard_KeyLed + layer * 48, Held_Led + layer * 48, 48);
             RGB_LED_Md[layer] = Held_Led_Mode[layer];
         }
@@ -427,6 +438,7 @@ void Widget::Empty_Keypad_Records()
         for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
             // Nothing is known of this keypad's record yet.
             Record_Empty(Key_Record_At(Held_Records[newer ? 1 : 0], layer, key), uchar(key), uchar(layer));
+            Forget_Held_Record(newer ? 1 : 0, layer, key);
             if (!Unsaved_Record[layer * RECORDS_PER_LAYER + key])
                 Record_Empty(Key_Record_At(table, layer, key), uchar(key), uchar(layer));
         }

@@ -247,7 +247,7 @@ void Widget::HID_write()
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
             const int index = layer * RECORDS_PER_LAYER + r;
-            if (KeyVale_ModifyFlag[index] != 1)
+            if (!Record_Due(index))
                 continue;
             const Report report = Key_Write_Report(Key_Record_At(table, layer, r), newer);
             if (Link.Send(report) == Keypad_Link::Outcome::Done) {
@@ -310,9 +310,9 @@ void Widget::HID_write()
 // A flagged record of a slot the picture does not have was made for another
 // model, whatever flagged it: it is not sent (unless the keypad may hold a
 // write of it still), and the window shows again what it showed before the
-// change. An older keypad's LED record 0 is no slot. True when any of them
-// was the user's change; one the window only loaded into a control goes
-// unsaid.
+// change (unless that is none of the keypad's: see Drop_Record). An older
+// keypad's LED record 0 is no slot. True when any of the changes dropped
+// was the user's; one the window only loaded into a control goes unsaid.
 bool Widget::Drop_Records_Off_Picture()
 {
     bool users = false;
@@ -321,9 +321,14 @@ bool Widget::Drop_Records_Off_Picture()
         const int r = index % RECORDS_PER_LAYER;
         if (KeyVale_ModifyFlag[index] != 1 || (r == 0 && !Is_New_Generation()) || Slot_On_Picture(r))
             continue;
+        const bool usersChange = Unsaved_Record[index];
+        if (!Drop_Record(index, true)) {
+            qCDebug(Quillbox_Log, "record %d of layer %d: no such key on this keypad, sent over a pending write", r,
+                    index / RECORDS_PER_LAYER);
+            continue;
+        }
         qCDebug(Quillbox_Log, "record %d of layer %d: no such key on this keypad, not sent", r, index / RECORDS_PER_LAYER);
-        users = users || Unsaved_Record[index];
-        Drop_Record(index);
+        users = users || usersChange;
         any = true;
     }
     if (any)

@@ -89,15 +89,32 @@ bool Widget::Unsaved_Changes_Pending() const
 
 // Record `index` (layer * 60 + record) shows again what it showed before
 // the user changed it, and is not saved; unless the keypad may still hold
-// a write of it: then Save sends what it shows now over that write.
-void Widget::Drop_Record(int index)
+// a write of it: then Save sends what it shows now over that write. With
+// `keepUnheld`, such a record whose held value is none of the keypad's
+// keeps the user's change instead, as what goes out over the write: put
+// back, that start or empty value would replace the keypad's own record.
+// False when the change stays.
+bool Widget::Drop_Record(int index, bool keepUnheld)
 {
+    if (keepUnheld && Write_Owed[index] && !Held_From_Keypad[Is_New_Generation() ? 1 : 0][index])
+        return false;
     const int at = index / RECORDS_PER_LAYER * LAYER_STRIDE + index % RECORDS_PER_LAYER * RECORD_SIZE;
     memcpy(PHY_KEY_Value + at, Held_Records[0] + at, RECORD_SIZE);
     memcpy(PHY2_KEY_Value + at, Held_Records[1] + at, RECORD_SIZE);
     Unsaved_Record[index] = false;
     if (!Write_Owed[index])
         KeyVale_ModifyFlag[index] = 0;
+    return true;
+}
+
+// Whether Save sends flagged record `index`: the user's change, or the
+// keypad's own record as the window last read or saved it. A record flagged
+// only because a write of it may be pending waits until a read gives the
+// window the keypad's own.
+bool Widget::Record_Due(int index) const
+{
+    return KeyVale_ModifyFlag[index] == 1
+           && (Unsaved_Record[index] || Held_From_Keypad[Is_New_Generation() ? 1 : 0][index]);
 }
 
 void Widget::Hold_Record(const uchar *table, int layer, int key)
@@ -105,6 +122,14 @@ void Widget::Hold_Record(const uchar *table, int layer, int key)
     const int generation = table == PHY2_KEY_Value ? 1 : 0;
     const int at = layer * LAYER_STRIDE + key * RECORD_SIZE;
     memcpy(Held_Records[generation] + at, table + at, RECORD_SIZE);
+    Held_From_Keypad[generation][layer * RECORDS_PER_LAYER + key] = true;
+}
+
+// The held record of `key` on `layer` in the table of `generation` (1 for
+// the newer) is now the window's own value, emptied or the start value.
+void Widget::Forget_Held_Record(int generation, int layer, int key)
+{
+    Held_From_Keypad[generation][layer * RECORDS_PER_LAYER + key] = false;
 }
 
 void Widget::Hold_Led_Layer(int layer)

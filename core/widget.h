@@ -186,18 +186,25 @@ protected:
     // Records whose write went out before a save command that failed: the
     // keypad may still hold that write, and would store it with the next
     // save command. They stay flagged, whatever becomes of the user's
-    // change, until a save command after their write succeeds or a keypad
-    // is opened.
+    // change, until a save command after their write succeeds. Opening a
+    // keypad ends none: one that kept its power through a missed
+    // enumeration still holds the write.
     bool Write_Owed[LAYER_COUNT * RECORDS_PER_LAYER] = {};
     // What each record of both tables, and the LED settings, show while the
     // user has not changed them: the keypad's, as last read, emptied or saved.
     uchar Held_Records[2][TABLE_SIZE];
     uchar Held_Led[LAYER_COUNT * 48];
     uchar Held_Led_Mode[LAYER_COUNT];
+    // Which held records are a keypad's own, read from it or saved into it
+    // since the window last emptied them; the others are only the window's
+    // start or empty values, which must never overwrite a keypad's record.
+    bool Held_From_Keypad[2][LAYER_COUNT * RECORDS_PER_LAYER] = {};
     void Note_Unsaved_Change();
     bool Unsaved_Changes_Pending() const;
     void Hold_Record(const uchar *table, int layer, int key);
-    void Drop_Record(int index);
+    void Forget_Held_Record(int generation, int layer, int key);
+    bool Drop_Record(int index, bool keepUnheld);
+    bool Record_Due(int index) const;
     void Hold_Led_Layer(int layer);
     void Hold_All();
     // core/protocol.cpp
@@ -216,8 +223,8 @@ protected:
     Keypad_Link::Outcome First_Connect_Newer();
     Keypad_Link::Outcome First_Connect_Older();
     void Empty_Keypad_Records();
-    bool Drop_Unsaved_Changes();
-    bool Unsaved_Model_Check();
+    bool Drop_Unsaved_Changes(bool dropAll);
+    bool Unsaved_Model_Check(bool dropAll = false);
     void Lay_Back_Unsaved_Records(const uchar *table);
     bool Changes_Dropped = false; // the first connection just dropped them: a keypad of another model
     bool Model_Query_Due = true;     // its model is to be asked (again) before anything is read

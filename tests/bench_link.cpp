@@ -110,10 +110,11 @@ int main(int argc, char **argv)
             rounds,
             [&] {
                 // Every record of the keys and knobs shown, and an older
-                // keypad's LED records.
+                // keypad's LED records, changed by the user.
                 for (int i = 0; i < LAYER_COUNT * RECORDS_PER_LAYER; ++i) {
                     const int r = i % RECORDS_PER_LAYER;
-                    KeyVale_ModifyFlag[i] = w->Slot_On_Picture(r) || (r == 0 && !variant);
+                    if (w->Slot_On_Picture(r) || (r == 0 && !variant))
+                        w->Flag_KeyVale_Modify(uchar(i / RECORDS_PER_LAYER), uchar(r));
                 }
                 fakehid::clearWrites();
                 fakehid::clearReads();

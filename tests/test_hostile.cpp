@@ -166,11 +166,11 @@ class TestHostile : public QObject
     std::vector<fakehid::Keypad *> keypads;
     int saves = 0, checkedRecords = 0, checkedReads = 0;
     // Records that went out ahead of a save command that failed, as the wire
-    // tells: the keypad may still hold those writes, so Save sends them
-    // again, off the picture too, until a save command after them goes out
-    // or a keypad is opened (counted in opensSeen).
+    // tells: the keypad may still hold those writes, also once it is opened
+    // again, so Save sends them again, off the picture too, until a save
+    // command after them goes out; or holds one back while the window has
+    // read nothing of the keypad's own for it.
     bool owed[LAYER_COUNT * RECORDS_PER_LAYER] = {};
-    int opensSeen = 0;
 
     // The keypad behind the window's handle: the one opened last.
     fakehid::Keypad *openKeypad() const
@@ -233,13 +233,10 @@ class TestHostile : public QObject
     // Save, checking that the records flagged when it starts go out in
     // layer and record order, each addressed to its own key and layer; of
     // the slots, only those the picture has (an older keypad's LED record 0
-    // is none) and those owed.
+    // is none) and those owed, and of those only an owed one may be held
+    // back.
     void checkedSave(Widget &w)
     {
-        if (fakehid::calls().opens != opensSeen) {
-            std::fill(std::begin(owed), std::end(owed), false);
-            opensSeen = fakehid::calls().opens;
-        }
         std::vector<std::pair<int, int>> due;
         const bool newer = Is_New_Generation();
         if (KeyBoard_Connect_Sta == 1) {
@@ -278,6 +275,9 @@ class TestHostile : public QObject
             const bool record = (b[1] == 0xFD && !isSaveCommand(b)) || (!newer && b[1] == 0xFE && b[2] == 0xB0);
             if (!record)
                 continue;
+            while (next < due.size() && owed[due[next].first * RECORDS_PER_LAYER + due[next].second]
+                   && !sameRecord(b, due[next], newer))
+                ++next;
             QVERIFY2(next < due.size(), "a record went out that was not flagged");
             const int layer = due[next].first, key = due[next].second;
             ++next;
@@ -290,7 +290,16 @@ class TestHostile : public QObject
                 QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFD, key, layer + 1}));
             }
         }
-        QCOMPARE(next, due.size());
+        for (; next < due.size(); ++next)
+            QVERIFY2(owed[due[next].first * RECORDS_PER_LAYER + due[next].second], "a flagged record was not sent");
+    }
+
+    // Whether record write `b` is the one of `record` (layer, key).
+    static bool sameRecord(const std::vector<unsigned char> &b, const std::pair<int, int> &record, bool newer)
+    {
+        if (record.second == 0 && !newer)
+            return b[1] == 0xFE && b[2] == 0xB0 && b[3] == record.first + 1;
+        return b[1] == 0xFD && b[2] == record.second && b[3] == record.first + 1;
     }
 
     void step(Widget &w)
@@ -406,7 +415,6 @@ private slots:
         keypads.clear();
         saves = checkedRecords = checkedReads = 0;
         std::fill(std::begin(owed), std::end(owed), false);
-        opensSeen = 0;
         previous = qInstallMessageHandler(discardMessages);
     }
     void cleanup()

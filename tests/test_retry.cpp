@@ -716,6 +716,152 @@ private slots:
         QVERIFY(noFlags());
     }
 
+    // As above, but the keypad then misses a poll, keeping its power and
+    // the write it holds, and the window opens it again: the next Save, of
+    // key 5's C, sends key 3 as this read of the keypad gave it, ahead of
+    // the save command that would otherwise store the B.
+    void reopenKeepsOwedWrite_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<bool>("choice"); // the keypad never answers its model: a model chosen ends the change, not a View
+        QTest::newRow("older, View") << 0 << false;
+        QTest::newRow("older, another model chosen") << 0 << true;
+        QTest::newRow("newer, View") << 12 << false;
+    }
+    void reopenKeepsOwedWrite()
+    {
+        QFETCH(int, variant);
+        QFETCH(bool, choice);
+        const bool newer = variant >= 10;
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugKeypad(newer ? 12 : 15, newer ? 2 : 3, uchar(variant));
+        kp.answersModel = !choice;
+        QVERIFY(support::tickUntilLinked(*w, 3 * QUIET_MS) >= 0);
+        const QByteArray before = keypadRecords(kp);
+        giveKey3B(*w, 0);
+        fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFD && b[2] == 0xFE; });
+        w->ui->download->click();
+        fakehid::failWrites(nullptr);
+        QCOMPARE(banner(*w), NothingSaved);
+        QCOMPARE(int(kp.uncommitted.size()), 1);
+        QMetaObject::invokeMethod(w.get(), "onTimeupDestroy");
+
+        if (choice) {
+            choose(*w, 1); // 12 keys and 2 knobs: key 3 is on the picture
+            QCOMPARE(banner(*w), Chosen);
+            QMetaObject::invokeMethod(w.get(), "onTimeupDestroy");
+            support::tick(*w);
+            QVERIFY(w->Model_Dialog->isHidden());
+        } else {
+            w->ui->Read_Configuration->click();
+        }
+        QCOMPARE(key3Caption(*w, 0), QStringLiteral("NULL"));
+
+        kp.unplug(true);
+        kp.replug();
+        support::tick(*w); // the dead handle is noticed
+        QCOMPARE(KeyBoard_Connect_Sta, uchar(0));
+        QVERIFY(support::tickUntilLinked(*w, 3 * QUIET_MS) >= 0);
+        QCOMPARE(int(kp.uncommitted.size()), 1); // the B, still pending
+        QCOMPARE(key3Caption(*w, 0), QStringLiteral("NULL"));
+        giveKey(*w, 0, 5, w->ui->pushButton_C);
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        const QList<QByteArray> sent = sentBytes();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[0], request("03FD030101")); // key 3 as the keypad holds it
+        QVERIFY(sent[1].startsWith(QByteArray::fromHex("03FD050101")));
+        QCOMPARE(sent[2], request("03FDFEFF"));
+        QByteArray expected = before;
+        expected.replace(5 * 64, 64, sent[1].mid(1, 64));
+        QCOMPARE(keypadRecords(kp), expected);
+        QVERIFY(kp.uncommitted.empty());
+        QVERIFY(showsKeypadRecords(kp));
+        QCOMPARE(key3Caption(*w, 0), QStringLiteral("NULL"));
+        QCOMPARE(keyCaption(*w, 0, 5), QStringLiteral("C"));
+        QVERIFY(noFlags());
+    }
+
+    // A keypad that never answers its model and holds record writes until a
+    // save command; the user's change went out, its save command did not,
+    // and the window never read the keypad's own record: an older keypad's
+    // LED record, which no read fills, or key 3 of a keypad that sent none
+    // of its layers. Another model chosen cannot put back what the keypad
+    // holds: the change stays, shown, and the next Save sends it with key
+    // 5's C, so the keypad ends with what the window shows. No key record 0
+    // goes out.
+    void owedChangeNeverReadStays_data()
+    {
+        QTest::addColumn<bool>("led"); // else key 3 of a keypad silent for its reads
+        QTest::newRow("older LED record") << true;
+        QTest::newRow("key of a layer not read") << false;
+    }
+    void owedChangeNeverReadStays()
+    {
+        QFETCH(bool, led);
+        auto w = support::makeWindow();
+        fakehid::Keypad &kp = plugKeypad(15, 3, 0);
+        kp.answersModel = false;
+        if (!led)
+            kp.repliesBeforeSilence = 0;
+        QVERIFY(support::tickUntilLinked(*w, 3 * QUIET_MS) >= 0);
+        QVERIFY(!w->Model_Dialog->isHidden());
+        if (!led)
+            QVERIFY(support::tickUntil(*w, [&] { return w->Link.Owed_Replies() == 0; }, 3 * QUIET_MS) >= 0);
+        const QByteArray before = keypadRecords(kp);
+
+        if (led) {
+            support::openTab(*w, 3);
+            QTest::mouseClick(button(*w, "LED_Mode_3"), Qt::LeftButton);
+        } else {
+            giveKey3B(*w, 0);
+        }
+        const int index = led ? 0 : 3;
+        const QByteArray change = raw(Key_Record_At(PHY_KEY_Value, 0, index), 50);
+        fakehid::failWrites([](int, const std::vector<unsigned char> &b) { return b[1] == 0xFD && b[2] == 0xFE; });
+        fakehid::clearWrites();
+        w->ui->download->click();
+        fakehid::failWrites(nullptr);
+        QCOMPARE(banner(*w), NothingSaved);
+        QCOMPARE(sentBytes().size(), 1); // the record, not its save command
+        QCOMPARE(sentBytes().value(0), request("03" + change.toHex()));
+        QMetaObject::invokeMethod(w.get(), "onTimeupDestroy");
+
+        choose(*w, 1); // 12 keys and 2 knobs
+        QVERIFY(banner(*w) != Chosen); // nothing was dropped
+        support::tick(*w);
+        QVERIFY(w->Model_Dialog->isHidden());
+        QCOMPARE(raw(Key_Record_At(PHY_KEY_Value, 0, index), 50), change);
+        if (!led)
+            QCOMPARE(key3Caption(*w, 0), QStringLiteral("B"));
+        support::openTab(*w, 0);
+        giveKey(*w, 0, 5, w->ui->pushButton_C);
+
+        fakehid::clearWrites();
+        w->ui->download->click();
+        QCOMPARE(banner(*w), Saved);
+        const QList<QByteArray> sent = sentBytes();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[0], request("03" + change.toHex()));
+        QVERIFY(sent[1].startsWith(QByteArray::fromHex("03FD050101")));
+        QCOMPARE(sent[2], request("03FDFEFF"));
+        for (const QByteArray &r : sent)
+            QVERIFY2(!r.startsWith(QByteArray::fromHex("03FD00")), "a key record 0 went to an older keypad");
+        QByteArray expected = before;
+        expected.replace(index * 64, 64, request(change.toHex()).left(64));
+        expected.replace(5 * 64, 64, sent[1].mid(1, 64));
+        QCOMPARE(keypadRecords(kp), expected);
+        QVERIFY(kp.uncommitted.empty());
+        if (led)
+            QVERIFY(showsKeypadRecords(kp)); // and record 0 holds what the keypad's does
+        else
+            QCOMPARE(key3Caption(*w, 0), QStringLiteral("B"));
+        QCOMPARE(keyCaption(*w, 0, 5), QStringLiteral("C"));
+        QVERIFY(noFlags());
+    }
+
     // Clear All on keys that were empty already is still the user's change:
     // another unit of the model gets its keys cleared too.
     void clearAllOnEmptyKeys_data() { generationRows(); }

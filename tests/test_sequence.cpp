@@ -1,7 +1,8 @@
 // A seeded random sequence of what a user and the cable do to the window:
 // letters, clears, LED colours and modes, delays, keys and pages only looked
 // at, the language switched, Save, View, keypads
-// unplugged and plugged back, another unit of the same model, a keypad of
+// unplugged and plugged back (now and then keeping their power, and the
+// writes they hold, through a missed enumeration), another unit of the same model, a keypad of
 // another model, an older keypad that does not answer the model query, a
 // model reply lost on the way, the chooser while searching, waiting or
 // linked, writes that fail, save commands refused, a keypad restarting
@@ -33,11 +34,15 @@
 // since it was last read whole or saved) and Save's list (F: what the next
 // Save writes), which differ: a View ends U and keeps F, so that a keypad
 // still holding writes of a refused save command is sent what the window
-// shows; opening a keypad ends F where there is no U. A record written
-// before a save command that failed is owed (O) until a save command after
-// its write goes through or a keypad is opened: a drop of the user's change
-// (another model chosen, a key off the picture at Save) ends U and keeps F
-// while it is owed. Looking sets none:
+// shows; opening a keypad ends F where there is neither U nor O. A record
+// written before a save command that failed is owed (O) until a save
+// command after its write goes through, across keypads opened again: a drop
+// of the user's change (another model chosen, a key off the picture at
+// Save) ends U and keeps F while it is owed. Where the window holds nothing
+// of a keypad's own for an owed record (K: read or saved since its records
+// were last emptied), such a drop keeps the change instead, unless a read
+// of the keypad or an emptying follows; and Save sends a flagged record
+// only while it is U or K. Looking sets none:
 // keys selected, pages opened (the delay page showing a key's delays as
 // near as its boxes can), the language switched twice leave every record as
 // it was, so a Save after only looking sends no record.
@@ -58,6 +63,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -303,6 +309,8 @@ struct Window
     bool user[180] = {}, flag[180] = {};
     bool owed[180] = {}; // written before a save command that failed: the keypad may hold the write
     bool known[180] = {}; // held is the open keypad's record, as read or saved since it was opened
+    bool fromKeypad[2][180] = {}; // held is a keypad's record, as read or saved since the records were emptied
+    int keptChanges = 0, owedAtOpen = 0; // changes a drop kept; keypads opened with writes owed
     Model shown = Default_Model;
     Model changesModel{0, 0, 0}; // the model shown as the pending changes were made
     uchar led[3][48] = {}, ledMode[3] = {}, heldLed[3][48] = {}, heldMode[3] = {};
@@ -587,25 +595,39 @@ struct Window
         }
     }
 
+    // Whether Save sends flagged record i.
+    bool due(int i) const { return flag[i] && (user[i] || fromKeypad[gen()][i]); }
+    // The user's change to record i is dropped, unless it must go out over
+    // a write the keypad may hold and the window has none of the keypad's
+    // own to put back (with keepUnheld). True when dropped.
+    bool drop(int i, bool keepUnheld)
+    {
+        if (keepUnheld && owed[i] && !fromKeypad[gen()][i]) {
+            ++keptChanges;
+            return false;
+        }
+        for (int g = 0; g < 2; ++g)
+            table[g][i / 60][i % 60] = held[g][i / 60][i % 60];
+        user[i] = false;
+        flag[i] = owed[i];
+        return true;
+    }
     // The model shown is now m: a key its picture lacks is no longer
-    // selected, and changes made for another model are dropped. True when
-    // there were any.
-    bool modelShown(const Model &m)
+    // selected, and changes made for another model are dropped (with
+    // dropAll, when a read or an emptying follows, even those drop() would
+    // keep). True when any was dropped.
+    bool modelShown(const Model &m, bool dropAll)
     {
         shown = m;
         if (key && !slotsOf(m).count(key))
             key = 0;
         if (m == changesModel)
             return false;
-        const bool any = pending();
+        bool any = ledChanged(0) || ledChanged(1) || ledChanged(2);
         ledFlag = false;
         for (int i = 0; i < 180; ++i) {
-            if (!user[i])
-                continue;
-            for (int g = 0; g < 2; ++g)
-                table[g][i / 60][i % 60] = held[g][i / 60][i % 60];
-            user[i] = false;
-            flag[i] = owed[i];
+            if (user[i])
+                any = drop(i, !dropAll) || any;
         }
         // What the open keypad holds stays: a View's flags, the LED layers
         // read from it.
@@ -626,13 +648,14 @@ struct Window
     void opened(Unit *u)
     {
         open = u;
+        owedAtOpen += std::count(std::begin(owed), std::end(owed), true) > 0;
         linked = false;
         redraw();
-        memset(owed, 0, sizeof owed);
         for (int i = 0; i < 180; ++i)
-            flag[i] = flag[i] && user[i];
+            flag[i] = flag[i] && (user[i] || owed[i]);
         for (int l = 0; l < 3; ++l) {
             held[0][l][0] = startRecord();
+            fromKeypad[0][l * 60] = false;
             if (!user[l * 60])
                 table[0][l][0] = startRecord();
             ledRead[l] = false;
@@ -653,6 +676,7 @@ struct Window
                 if (!user[l * 60 + k])
                     table[g][l][k] = emptyRecord(k, l);
                 known[l * 60 + k] = false;
+                fromKeypad[g][l * 60 + k] = false;
             }
         }
     }
@@ -676,6 +700,7 @@ struct Window
                 const Rec r = readInto(table[g][l][k], l, k);
                 held[g][l][k] = r;
                 known[i] = true;
+                fromKeypad[g][i] = true;
                 if (view || !user[i])
                     table[g][l][k] = r;
                 if (view)
@@ -702,9 +727,11 @@ struct Counts
     int looks = 0, olderChosen = 0, olderChosenOnRgb = 0;
     int firstReadsMissed = 0, ledMissed = 0, readsAgain = 0, readsAgainMissed = 0, waits = 0, chooserWaits = 0;
     int viewsBefore = 0;
+    int keptPower = 0, owedAtOpen = 0, keptChanges = 0, heldBack = 0;
 
     void add(const Counts &c)
     {
+        keptPower += c.keptPower, owedAtOpen += c.owedAtOpen, keptChanges += c.keptChanges, heldBack += c.heldBack;
         firstReadsMissed += c.firstReadsMissed, ledMissed += c.ledMissed, readsAgain += c.readsAgain;
         readsAgainMissed += c.readsAgainMissed, waits += c.waits, chooserWaits += c.chooserWaits;
         viewsBefore += c.viewsBefore;
@@ -727,7 +754,10 @@ struct Counts
             + QStringLiteral("; first reads that missed something %1 (the LED settings %2), reads again %3 (%4 missed"
                              " something), waits for one %5 (%6 with the chooser open), Views while one was due %7")
                   .arg(firstReadsMissed).arg(ledMissed).arg(readsAgain).arg(readsAgainMissed).arg(waits)
-                  .arg(chooserWaits).arg(viewsBefore);
+                  .arg(chooserWaits).arg(viewsBefore)
+            + QStringLiteral("; replugs that kept the power %1, keypads opened with writes owed %2, changes kept over"
+                             " them %3, owed records held back unread %4")
+                  .arg(keptPower).arg(owedAtOpen).arg(keptChanges).arg(heldBack);
     }
 };
 
@@ -1193,12 +1223,14 @@ class TestSequence : public QObject
     }
 
     // Unplugs the unit on the cable and lets the window notice; the banner
-    // then says so.
-    void unplug()
+    // then says so. A unit that keeps its power (it missed the host's
+    // enumeration) keeps the writes it holds.
+    void unplug(bool keepsPower = false)
     {
         if (plugged) {
-            plugged->kp->unplug();
-            plugged->uncommitted.clear();
+            plugged->kp->unplug(keepsPower);
+            if (!keepsPower)
+                plugged->uncommitted.clear();
             plugged = nullptr;
         }
         poll();
@@ -1344,7 +1376,7 @@ class TestSequence : public QObject
         o.viewEnabled = true;
         n.newerAfterSilent += newer && lastLinkSilent;
         lastLinkSilent = false;
-        const bool dropped = o.modelShown(u->model);
+        const bool dropped = o.modelShown(u->model, true);
         n.drops += dropped;
         o.emptyRecords();
         const bool layersFail = ((fault.kind == Fault::Twice || fault.kind == Fault::Lost) && fault.reply >= 1 && fault.reply <= records)
@@ -1443,7 +1475,7 @@ class TestSequence : public QObject
         lastLinkSilent = true;
         o.linked = true;
         o.viewEnabled = false; // its model never came: View waits for a model reply
-        const bool dropped = o.modelShown(Model{o.shown.keys, o.shown.knobs, 0});
+        const bool dropped = o.modelShown(Model{o.shown.keys, o.shown.knobs, 0}, true);
         o.ledFlag = false; // older keypads keep their LED settings in record 0
         n.drops += dropped;
         o.emptyRecords();
@@ -1497,7 +1529,7 @@ class TestSequence : public QObject
         bool dropped = false;
         if (m != o.shown) {
             const bool toOlder = o.shown.newer();
-            dropped = o.modelShown(m);
+            dropped = o.modelShown(m, toOlder);
             if (toOlder)
                 o.emptyRecords();
             if (toOlder && o.tab == 3)
@@ -1557,20 +1589,20 @@ class TestSequence : public QObject
 
         // A flagged record of a slot the picture lacks (an older keypad's LED
         // record 0 aside) shows again what it showed before it was changed,
-        // whatever flagged it, and is not sent unless it is owed.
-        // Said only when one of them was the user's change.
+        // whatever flagged it, and is not sent unless it is owed; an owed
+        // one the window holds none of the keypad's own for stays as it is.
+        // Said only when one dropped was the user's change.
         const std::set<int> has = slotsOf(o.shown);
         bool offPicture = false, anyOffPicture = false;
         for (int i = 0; i < 180; ++i) {
-            const int l = i / 60, r = i % 60;
+            const int r = i % 60;
             if (!o.flag[i] || (r == 0 && !o.shown.newer()) || has.count(r))
                 continue;
-            for (int g = 0; g < 2; ++g)
-                o.table[g][l][r] = o.held[g][l][r];
-            offPicture = offPicture || o.user[i];
+            const bool users = o.user[i];
+            if (!o.drop(i, true))
+                continue;
+            offPicture = offPicture || users;
             anyOffPicture = true;
-            o.flag[i] = o.owed[i];
-            o.user[i] = false;
         }
         n.offPicture += anyOffPicture;
         if (anyOffPicture) {
@@ -1582,8 +1614,10 @@ class TestSequence : public QObject
         int total = 0, records = 0;
         for (int l = 0; l < 3; ++l) {
             int inLayer = 0;
-            for (int r = 0; r < 60; ++r)
-                inLayer += o.flag[l * 60 + r];
+            for (int r = 0; r < 60; ++r) {
+                inLayer += o.due(l * 60 + r);
+                n.heldBack += o.flag[l * 60 + r] && !o.due(l * 60 + r);
+            }
             records += inLayer;
             total += inLayer + (!o.shown.newer() && inLayer ? 1 : 0);
         }
@@ -1656,13 +1690,14 @@ class TestSequence : public QObject
                     o.flag[i] = o.user[i] = false;
                     o.held[g][i / 60][i % 60] = o.table[g][i / 60][i % 60];
                     o.known[i] = true;
+                    o.fromKeypad[g][i] = true;
                 }
             }
             written.clear();
         };
         for (int l = 0; l < 3; ++l) {
             for (int r = 0; r < 60; ++r) {
-                if (!o.flag[l * 60 + r])
+                if (!o.due(l * 60 + r))
                     continue;
                 if (attempt(recordReport(o.table[g][l][r], newer)))
                     written.push_back(l * 60 + r);
@@ -2156,8 +2191,14 @@ class TestSequence : public QObject
         } else if (roll < 156) {
             // Seldom the keypad that does not answer: each of its connections takes seconds.
             Unit *u = plugged && (plugged->kp->answersModel || chance(0.2)) ? plugged : units[size_t(pick(0, 1))].get();
-            doing = QStringLiteral("replug %1").arg(QLatin1String(u->name));
-            unplug();
+            bool keepsPower = false;
+            if (u == plugged) {
+                Side_Draws side(*this);
+                keepsPower = chance(0.5);
+            }
+            doing = QStringLiteral("replug %1%2").arg(QLatin1String(u->name), keepsPower ? " (kept its power)" : "");
+            n.keptPower += keepsPower;
+            unplug(keepsPower);
             plugIn(u);
         } else if (roll < 172) {
             Unit *u = units[size_t(pick(0, 2))].get();
@@ -2264,6 +2305,8 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("seed %1, step %2 (%3): %4").arg(seed).arg(qMax(done - 1, 0)).arg(doing, failure)));
         support::verifyLinkInvariants();
         n.steps = done;
+        n.keptChanges = o.keptChanges;
+        n.owedAtOpen = o.owedAtOpen;
         total.add(n);
         std::printf("seed %d: %s\n", seed, qPrintable(n.text()));
     }

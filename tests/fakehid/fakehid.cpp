@@ -341,10 +341,11 @@ std::vector<unsigned char> keyboardReport(bool released)
 }
 std::vector<unsigned char> consumerReport() { return {0x02, 0xE9, 0x00}; }
 
-void Keypad::unplug()
+void Keypad::unplug(bool keepsPower)
 {
     isPlugged = false;
-    uncommitted.clear();
+    if (!keepsPower)
+        uncommitted.clear();
     ++incarnation;
     gridOriginNs = 0;
 }

@@ -144,7 +144,10 @@ struct Keypad
     // Byte i of record (layer, key) as fillPattern(seed) writes it.
     static unsigned char patternByte(unsigned char seed, int layer, int key, int i);
 
-    void unplug(); // vanishes from enumeration; open handles fail from now on; uncommitted writes are lost
+    // Vanishes from enumeration; open handles fail from now on; uncommitted
+    // writes are lost, unless the keypad keeps its power (a loose cable
+    // that misses an enumeration, a host that gave up on a handle).
+    void unplug(bool keepsPower = false);
     void replug(); // enumerates again; old handles stay dead; a new grid
 
     // Path of the enumeration entry of an interface.
