@@ -3,6 +3,7 @@
 #include "core/logging.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -54,6 +55,20 @@ static int Remaining_Ms(const QDeadlineTimer &deadline)
     return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
+// Removes the link at the lock path, the link itself and never what it
+// points to. Starts that find it at the same moment remove it one at a time,
+// under the lock the toolkit takes to remove a stale lock: a start that comes
+// second finds the link gone, perhaps a lock taken in its place, which it
+// must leave alone.
+static bool Remove_Link(const QString &lockPath)
+{
+    QLockFile removing(lockPath + QStringLiteral(".rmlock"));
+    removing.setStaleLockTime(ONE_WINDOW_LOCK_SETTLE_MS);
+    if (!removing.tryLock(ONE_WINDOW_LOCK_SETTLE_MS))
+        return false;
+    return !QFileInfo(lockPath).isSymLink() || QFile::remove(lockPath);
+}
+
 One_Window::Start One_Window::Take()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -74,22 +89,41 @@ One_Window::Start One_Window::Take()
     const QByteArray request = One_Window_Request_Line(Desktop_Startup_Id());
 
     const QDeadlineTimer deadline(ONE_WINDOW_ANSWER_MS);
+    const auto elapsedMs = [&deadline] { return static_cast<long long>(ONE_WINDOW_ANSWER_MS - deadline.remainingTime()); };
+    // Where no lock can be taken, the window opens all the same.
+    const auto unguarded = [this](const QString &why) {
+        qCDebug(Quillbox_Log).noquote() << why << "- a second start will open a second window";
+        Lock.reset();
+        return Start::First;
+    };
     for (int tries = 1;; ++tries) {
-        const bool wasThere = QFileInfo::exists(lockPath);
+        // What is at the lock path is looked at before the toolkit takes the
+        // lock: its check for a stale lock follows a link and opens what is
+        // there to read it, which waits for ever on a fifo. No window holds
+        // a link (the toolkit writes its lock file in place): it goes. Nor a
+        // folder, fifo or socket, which may be the user's: they stay.
+        QFileInfo there(lockPath);
+        bool linkRemoved = false;
+        if (there.isSymLink()) {
+            if (!Remove_Link(lockPath))
+                return unguarded(QStringLiteral("cannot remove the link at %1").arg(lockPath));
+            qCDebug(Quillbox_Log, "removed a link at the lock path, which no window holds (try %d, %lld ms)", tries, elapsedMs());
+            linkRemoved = true;
+            there = QFileInfo(lockPath);
+        }
+        if (there.exists() && !there.isFile())
+            return unguarded(QStringLiteral("%1 is no lock file (try %2, %3 ms)").arg(lockPath).arg(tries).arg(elapsedMs()));
+        const bool wasThere = linkRemoved || there.exists();
         if (Lock->tryLock(0)) {
             if (wasThere)
-                qCDebug(Quillbox_Log, "took over a lock that no running window held (try %d, %lld ms)", tries,
-                        static_cast<long long>(ONE_WINDOW_ANSWER_MS - deadline.remainingTime()));
+                qCDebug(Quillbox_Log, "took over a lock that no running window held (try %d, %lld ms)", tries, elapsedMs());
             Server = new QLocalServer(this);
             Listen();
             return Start::First;
         }
-        if (Lock->error() != QLockFile::LockFailedError) {
-            // Not a window holding it: the folder cannot be written.
-            qCDebug(Quillbox_Log).noquote() << "cannot take the lock in" << folder << "- a second start will open a second window";
-            Lock.reset();
-            return Start::First;
-        }
+        // Not a window holding it: the folder cannot be written.
+        if (Lock->error() != QLockFile::LockFailedError)
+            return unguarded(QStringLiteral("cannot take the lock in %1").arg(folder));
         // A window runs; between its lock and its listening, or while it
         // closes, it does not answer yet: ask again, or take the lock once
         // it has let go.

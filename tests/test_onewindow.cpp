@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -232,7 +233,27 @@ enum class Left {
     Gone,           // a process of this machine that has ended
     Other_Program,  // a process of this machine that runs another program
     Stopped_Window, // a window that runs, stopped
+    // What no process can hold. A link goes, and the lock takes its place;
+    // what it points to stays.
+    Dangling_Link,
+    Link_To_Folder,
+    Link_To_File,
+    // What may be the user's, and stays: the window opens without the lock.
+    Folder,
+    Fifo,
 };
+
+// A folder of the user's, with a file in it.
+bool userFolder(const QString &path)
+{
+    return QDir().mkpath(path) && writeFile(path + QStringLiteral("/notes"), "the user's\n", false);
+}
+
+bool userFolderKept(const QString &path)
+{
+    QFile notes(path + QStringLiteral("/notes"));
+    return !QFileInfo(path).isSymLink() && QFileInfo(path).isDir() && notes.open(QIODevice::ReadOnly) && notes.readAll() == "the user's\n";
+}
 
 } // namespace
 
@@ -293,11 +314,17 @@ private slots:
     }
 
     // Two starts at the same moment, again and again, each time after the
-    // window before was killed: one window, and the other start ends.
+    // window before was killed, leaving its lock or, every other time, a
+    // link in its place that both find: one window, and the other start ends.
     void startsAtTheSameMoment()
     {
         Starts starts;
+        const QString lock = starts.path(QStringLiteral("quillbox.lock"));
         for (int round = 1; round <= 6; ++round) {
+            if (round % 2 == 0) {
+                QVERIFY(QFile::remove(lock));
+                QVERIFY(QFile::link(starts.path(QStringLiteral("nowhere")), lock));
+            }
             const QString a = QStringLiteral("a%1").arg(round), b = QStringLiteral("b%1").arg(round);
             QProcess *pa = starts.start(a);
             QProcess *pb = starts.start(b);
@@ -348,7 +375,8 @@ private slots:
     }
 
     // A lock that no running process of this machine holds is taken over at
-    // once; only a window that runs (here: stopped) keeps a start shut, and
+    // once, and what no process can hold at the lock path shuts no start
+    // out; only a window that runs (here: stopped) keeps a start shut, and
     // that start says which process it is.
     void locksLeftBehind_data()
     {
@@ -360,6 +388,11 @@ private slots:
         QTest::newRow("a process that is gone") << Left::Gone;
         QTest::newRow("a live process of another program") << Left::Other_Program;
         QTest::newRow("a live window, stopped") << Left::Stopped_Window;
+        QTest::newRow("a link to nothing") << Left::Dangling_Link;
+        QTest::newRow("a link to a folder") << Left::Link_To_Folder;
+        QTest::newRow("a link to a file") << Left::Link_To_File;
+        QTest::newRow("a folder") << Left::Folder;
+        QTest::newRow("a fifo") << Left::Fifo;
     }
     void locksLeftBehind()
     {
@@ -407,7 +440,25 @@ private slots:
             QCOMPARE(kill(pid_t(holder), SIGSTOP), 0);
             break;
         }
+        case Left::Dangling_Link:
+            QVERIFY(QFile::link(starts.path(QStringLiteral("nowhere")), lock));
+            break;
+        case Left::Link_To_Folder:
+            QVERIFY(userFolder(starts.path(QStringLiteral("folder"))));
+            QVERIFY(QFile::link(starts.path(QStringLiteral("folder")), lock));
+            break;
+        case Left::Link_To_File:
+            QVERIFY(writeFile(starts.path(QStringLiteral("notes")), "the user's\n", false));
+            QVERIFY(QFile::link(starts.path(QStringLiteral("notes")), lock));
+            break;
+        case Left::Folder:
+            QVERIFY(userFolder(lock));
+            break;
+        case Left::Fifo:
+            QCOMPARE(mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+            break;
         }
+        const bool unguarded = left == Left::Folder || left == Left::Fifo;
 
         QElapsedTimer took;
         took.start();
@@ -429,17 +480,34 @@ private slots:
             // At once: on its first try, or as soon as a lock just written
             // could not be one being written still; never after waiting for
             // a window to answer.
-            const QString line = logLine(starts.trace(QStringLiteral("start")), QStringLiteral("took over a lock"));
-            const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("\\(try (\\d+), (\\d+) ms\\)$")).match(line);
+            const QString line = logLine(starts.trace(QStringLiteral("start")),
+                                         unguarded ? lock + QStringLiteral(" is no lock file") : QStringLiteral("took over a lock"));
+            const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("\\(try (\\d+), (\\d+) ms\\)")).match(line);
             QVERIFY2(took.hasMatch(), qPrintable(line));
             if (left == Left::Empty_Just_Now)
                 QVERIFY2(took.captured(2).toInt() < ONE_WINDOW_ANSWER_MS, qPrintable(line));
             else
                 QCOMPARE(took.captured(1), QStringLiteral("1"));
-            // And the lock is this start's now.
-            QFile f(lock);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readLine().trimmed().toLongLong(), start->processId());
+            if (left == Left::Folder) {
+                QVERIFY(userFolderKept(lock));
+            } else if (left == Left::Fifo) {
+                const QFileInfo fifo(lock);
+                QVERIFY(fifo.exists() && !fifo.isSymLink() && !fifo.isFile() && !fifo.isDir());
+            } else {
+                // The lock is this start's now.
+                QVERIFY(!QFileInfo(lock).isSymLink());
+                QFile f(lock);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readLine().trimmed().toLongLong(), start->processId());
+            }
+            QVERIFY(!QFileInfo::exists(starts.path(QStringLiteral("nowhere"))));
+            if (left == Left::Link_To_Folder)
+                QVERIFY(userFolderKept(starts.path(QStringLiteral("folder"))));
+            if (left == Left::Link_To_File) {
+                QFile notes(starts.path(QStringLiteral("notes")));
+                QVERIFY(notes.open(QIODevice::ReadOnly));
+                QCOMPARE(notes.readAll(), QByteArray("the user's\n"));
+            }
         }
         other.kill();
         other.waitForFinished();
