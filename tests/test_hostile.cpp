@@ -251,7 +251,10 @@ class TestHostile : public QObject
         const size_t before = fakehid::writes().size();
         w.ui->download->click();
         ++saves;
-        if (fakehid::writes().size() == before && !due.empty()) {
+        const bool anyNotOwed = std::any_of(due.begin(), due.end(), [this](const std::pair<int, int> &d) {
+            return !owed[d.first * RECORDS_PER_LAYER + d.second];
+        });
+        if (fakehid::writes().size() == before && anyNotOwed) {
             // Refused: the keypad still owed replies, or its handle was dead.
             // Nothing was sent, the banner says so, the edits stay flagged.
             QVERIFY(failureShown(w));
@@ -290,8 +293,11 @@ class TestHostile : public QObject
                 QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFD, key, layer + 1}));
             }
         }
-        for (; next < due.size(); ++next)
-            QVERIFY2(owed[due[next].first * RECORDS_PER_LAYER + due[next].second], "a flagged record was not sent");
+        for (; next < due.size(); ++next) {
+            const int index = due[next].first * RECORDS_PER_LAYER + due[next].second;
+            QVERIFY2(owed[index], "a flagged record was not sent");
+            QCOMPARE(int(KeyVale_ModifyFlag[index]), 1); // held back, it waits for the next Save
+        }
     }
 
     // Whether record write `b` is the one of `record` (layer, key).
