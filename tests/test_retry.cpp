@@ -163,6 +163,20 @@ void generationRows()
     QTest::newRow("newer") << 12;
 }
 
+// The user gives key 5 of layer 1 a C and saves: `sent` gets the Save's
+// reports, one record ahead of key 5's and the save command after them.
+void saveKey5C(Widget &w, QList<QByteArray> &sent)
+{
+    giveKey(w, 0, 5, w.ui->pushButton_C);
+    fakehid::clearWrites();
+    w.ui->download->click();
+    QCOMPARE(banner(w), Saved);
+    sent = sentBytes();
+    QCOMPARE(sent.size(), 3);
+    QVERIFY(sent[1].startsWith(QByteArray::fromHex("03FD050101")));
+    QCOMPARE(sent[2], request("03FDFEFF"));
+}
+
 int recordWrites(const QList<QByteArray> &sent)
 {
     int n = 0;
@@ -764,16 +778,11 @@ private slots:
         QVERIFY(support::tickUntilLinked(*w, 3 * QUIET_MS) >= 0);
         QCOMPARE(int(kp.uncommitted.size()), 1); // the B, still pending
         QCOMPARE(key3Caption(*w, 0), QStringLiteral("NULL"));
-        giveKey(*w, 0, 5, w->ui->pushButton_C);
-
-        fakehid::clearWrites();
-        w->ui->download->click();
-        QCOMPARE(banner(*w), Saved);
-        const QList<QByteArray> sent = sentBytes();
-        QCOMPARE(sent.size(), 3);
+        QList<QByteArray> sent;
+        saveKey5C(*w, sent);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(sent[0], request("03FD030101")); // key 3 as the keypad holds it
-        QVERIFY(sent[1].startsWith(QByteArray::fromHex("03FD050101")));
-        QCOMPARE(sent[2], request("03FDFEFF"));
         QByteArray expected = before;
         expected.replace(5 * 64, 64, sent[1].mid(1, 64));
         QCOMPARE(keypadRecords(kp), expected);
@@ -837,16 +846,11 @@ private slots:
         if (!led)
             QCOMPARE(key3Caption(*w, 0), QStringLiteral("B"));
         support::openTab(*w, 0);
-        giveKey(*w, 0, 5, w->ui->pushButton_C);
-
-        fakehid::clearWrites();
-        w->ui->download->click();
-        QCOMPARE(banner(*w), Saved);
-        const QList<QByteArray> sent = sentBytes();
-        QCOMPARE(sent.size(), 3);
+        QList<QByteArray> sent;
+        saveKey5C(*w, sent);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(sent[0], request("03" + change.toHex()));
-        QVERIFY(sent[1].startsWith(QByteArray::fromHex("03FD050101")));
-        QCOMPARE(sent[2], request("03FDFEFF"));
         for (const QByteArray &r : sent)
             QVERIFY2(!r.startsWith(QByteArray::fromHex("03FD00")), "a key record 0 went to an older keypad");
         QByteArray expected = before;
