@@ -5,6 +5,7 @@
 // variables and no platform chosen, then with the Wayland platform chosen.
 // What is checked of its window is read from the X server; what the
 // processes print is kept.
+#include "core/desktop.h"
 #include "core/onewindow.h"
 
 #include "xdisplay.h"
@@ -153,6 +154,59 @@ class TestWayland : public QObject
     Q_OBJECT
 
 private slots:
+    // Where the window runs: X11 first only on a Wayland session with an X
+    // display, and never in place of a platform the user chose.
+    void platformChoice_data()
+    {
+        QTest::addColumn<QByteArray>("sessionType");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("platform");
+        const QByteArray both = "xcb;wayland";
+        QTest::newRow("Wayland session, X display") << QByteArray("wayland") << QByteArray(":1") << QByteArray() << QStringList() << both;
+        QTest::newRow("... with other arguments")
+            << QByteArray("wayland") << QByteArray(":1") << QByteArray() << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")} << both;
+        QTest::newRow("... no X display") << QByteArray("wayland") << QByteArray() << QByteArray() << QStringList() << QByteArray();
+        QTest::newRow("... platform chosen") << QByteArray("wayland") << QByteArray(":1") << QByteArray("wayland") << QStringList() << QByteArray();
+        QTest::newRow("... -platform")
+            << QByteArray("wayland") << QByteArray(":1") << QByteArray() << QStringList{QStringLiteral("-platform"), QStringLiteral("wayland")}
+            << QByteArray();
+        QTest::newRow("... --platform")
+            << QByteArray("wayland") << QByteArray(":1") << QByteArray() << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")}
+            << QByteArray();
+        QTest::newRow("X11 session") << QByteArray("x11") << QByteArray(":1") << QByteArray() << QStringList() << QByteArray();
+        QTest::newRow("no session type") << QByteArray() << QByteArray(":1") << QByteArray() << QStringList() << QByteArray();
+    }
+    void platformChoice()
+    {
+        QFETCH(QByteArray, sessionType);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, chosen);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, platform);
+        const char *names[] = {"XDG_SESSION_TYPE", "DISPLAY", "QT_QPA_PLATFORM"};
+        const QByteArray values[] = {sessionType, display, chosen};
+        QByteArray kept[3];
+        bool set[3];
+        for (int i = 0; i < 3; ++i) {
+            kept[i] = qgetenv(names[i]);
+            set[i] = qEnvironmentVariableIsSet(names[i]);
+            values[i].isEmpty() ? qunsetenv(names[i]) : qputenv(names[i], values[i]);
+        }
+        std::vector<QByteArray> args{"QUILLBOX"};
+        for (const QString &a : arguments)
+            args.push_back(a.toLocal8Bit());
+        std::vector<char *> argv;
+        for (QByteArray &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const QByteArray got = Desktop_Platform_Choice(int(args.size()), argv.data());
+        for (int i = 0; i < 3; ++i)
+            set[i] ? qputenv(names[i], kept[i]) : qunsetenv(names[i]);
+        QCOMPARE(got, platform);
+    }
+
     // No platform chosen: the window runs through the session's X server,
     // carries its icon, and a second start brings it forward from
     // minimised; neither process prints anything.
