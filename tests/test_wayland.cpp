@@ -237,8 +237,8 @@ private slots:
         second.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(QStringLiteral("second.trace")));
         QProcess *later = processes.start(display, Program, {}, second, true);
         QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
-        QCOMPARE(later->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(later->exitCode(), 0);
+        QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
+                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + Processes::printed(later)));
         QCOMPARE(traces::untraced(traces::read(runtime.filePath(QStringLiteral("second.trace")))), QStringList());
         QString why;
         auto forward = [&] {
@@ -277,8 +277,8 @@ private slots:
 
         QProcess *later = processes.start(display, Program, {}, second, true);
         QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
-        QCOMPARE(later->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(later->exitCode(), 0);
+        QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
+                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + Processes::printed(later)));
         QCOMPARE(traces::untraced(traces::read(runtime.filePath(QStringLiteral("second.trace")))), QStringList());
         QCOMPARE(Processes::printed(later), QString());
         QCOMPARE(Processes::printed(window), QString());
