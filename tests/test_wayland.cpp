@@ -133,6 +133,49 @@ private:
     QMap<QString, QString> said;
 };
 
+// A row's session: its runtime folder, the compositor, the test's
+// connection to its X server, and the program's processes (ended first).
+struct Run
+{
+    QTemporaryDir runtime;
+    Session session;
+    Display display;
+    Processes processes;
+    QString chosen; // the platform the user chose, if any
+
+    void start()
+    {
+        QVERIFY(runtime.isValid());
+        const QString failed = session.start(runtime.path());
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY2(display.attach(session.environment(runtime.path())), "mutter did not manage its X server's screen");
+    }
+
+    // The program started as `name` in the session; what it prints is kept.
+    QProcess *program(const QString &name)
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(name + QStringLiteral(".trace")));
+        if (!chosen.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), chosen);
+        return processes.start(display, Program, {}, env, true);
+    }
+
+    QStringList trace(const QString &name) const { return traces::read(runtime.filePath(name + QStringLiteral(".trace"))); }
+
+    // A start as `name` that hands over to the window: it ends with status
+    // 0, touches no keypad and prints nothing.
+    void handedOver(const QString &name)
+    {
+        QProcess *later = program(name);
+        QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
+        QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
+                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + Processes::printed(later)));
+        QCOMPARE(traces::untraced(trace(name)), QStringList());
+        QCOMPARE(Processes::printed(later), QString());
+    }
+};
+
 // The platform plugin a process has loaded, by its file name.
 QString platformOf(qint64 pid)
 {
@@ -212,41 +255,27 @@ private slots:
     // minimised; neither process prints anything.
     void throughXwayland()
     {
-        QTemporaryDir runtime;
-        QVERIFY(runtime.isValid());
-        Session session;
-        const QString failed = session.start(runtime.path());
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        Display display;
-        QVERIFY2(display.attach(session.environment(runtime.path())), "mutter did not manage its X server's screen");
-        Processes processes;
-        QProcessEnvironment first;
-        first.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(QStringLiteral("first.trace")));
-        QProcess *window = processes.start(display, Program, {}, first, true);
+        Run run;
+        STEP(run.start());
+        Display &display = run.display;
+        QProcess *window = run.program(QStringLiteral("first"));
         xcb_window_t w = XCB_NONE;
         QTRY_VERIFY_WITH_TIMEOUT((w = display.windowOf(window->processId())) != XCB_NONE && display.viewable(w)
                                      && display.hasNetState(w, {Display::State::Maximised_Vert, Display::State::Maximised_Horz}),
                                  Outside_Ms + Start_Slack_Ms);
         QVERIFY(!display.icons(w).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(traces::linked(traces::read(runtime.filePath(QStringLiteral("first.trace")))), Start_Slack_Ms);
+        QTRY_VERIFY_WITH_TIMEOUT(traces::linked(run.trace(QStringLiteral("first"))), Start_Slack_Ms);
 
         QVERIFY(display.user({QStringLiteral("windowminimize"), QString::number(w)}));
         QTRY_COMPARE_WITH_TIMEOUT(display.iccState(w), 3u, Outside_Ms);
         const uint32_t inUse = display.currentDesktop();
-        QProcessEnvironment second;
-        second.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(QStringLiteral("second.trace")));
-        QProcess *later = processes.start(display, Program, {}, second, true);
-        QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
-        QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
-                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + Processes::printed(later)));
-        QCOMPARE(traces::untraced(traces::read(runtime.filePath(QStringLiteral("second.trace")))), QStringList());
+        STEP(run.handedOver(QStringLiteral("second")));
         QString why;
         auto forward = [&] {
             why = broughtForward(display, w, inUse);
             return why.isEmpty();
         };
         QTRY_VERIFY2_WITH_TIMEOUT(forward(), qPrintable(why), Outside_Ms);
-        QCOMPARE(Processes::printed(later), QString());
         QCOMPARE(Processes::printed(window), QString());
         QCOMPARE(window->state(), QProcess::Running);
     }
@@ -255,32 +284,16 @@ private slots:
     // ends as it should, with nothing printed by either process.
     void waylandChosen()
     {
-        QTemporaryDir runtime;
-        QVERIFY(runtime.isValid());
-        Session session;
-        const QString failed = session.start(runtime.path());
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        Display display;
-        QVERIFY2(display.attach(session.environment(runtime.path())), "mutter did not manage its X server's screen");
-        Processes processes;
-        QProcessEnvironment first;
-        first.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        QProcessEnvironment second = first;
-        first.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(QStringLiteral("first.trace")));
-        second.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(QStringLiteral("second.trace")));
-        QProcess *window = processes.start(display, Program, {}, first, true);
-        QTRY_VERIFY_WITH_TIMEOUT(traces::linked(traces::read(runtime.filePath(QStringLiteral("first.trace")))),
-                                 Outside_Ms + Start_Slack_Ms);
-        QVERIFY(traces::read(runtime.filePath(QStringLiteral("first.trace"))).contains(QStringLiteral("window shown maximised visible")));
+        Run run;
+        STEP(run.start());
+        run.chosen = QStringLiteral("wayland");
+        QProcess *window = run.program(QStringLiteral("first"));
+        QTRY_VERIFY_WITH_TIMEOUT(traces::linked(run.trace(QStringLiteral("first"))), Outside_Ms + Start_Slack_Ms);
+        QVERIFY(run.trace(QStringLiteral("first")).contains(QStringLiteral("window shown maximised visible")));
         QVERIFY2(platformOf(window->processId()).startsWith(QLatin1String("libqwayland")), qPrintable(platformOf(window->processId())));
-        QCOMPARE(display.windowOf(window->processId()), xcb_window_t(XCB_NONE));
+        QCOMPARE(run.display.windowOf(window->processId()), xcb_window_t(XCB_NONE));
 
-        QProcess *later = processes.start(display, Program, {}, second, true);
-        QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
-        QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
-                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + Processes::printed(later)));
-        QCOMPARE(traces::untraced(traces::read(runtime.filePath(QStringLiteral("second.trace")))), QStringList());
-        QCOMPARE(Processes::printed(later), QString());
+        STEP(run.handedOver(QStringLiteral("second")));
         QCOMPARE(Processes::printed(window), QString());
         QCOMPARE(window->state(), QProcess::Running);
     }

@@ -137,16 +137,7 @@ public:
     }
 
     // The managed windows, oldest first.
-    std::vector<xcb_window_t> clients() const
-    {
-        std::vector<xcb_window_t> windows;
-        xcb_ewmh_get_windows_reply_t list;
-        if (xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, screen), &list, nullptr)) {
-            windows.assign(list.windows, list.windows + list.windows_len);
-            xcb_ewmh_get_windows_reply_wipe(&list);
-        }
-        return windows;
-    }
+    std::vector<xcb_window_t> clients() const { return windows(xcb_ewmh_get_client_list(&ewmh, screen)); }
 
     // The process that says it owns `w`, 0 when it says none.
     qint64 pidOf(xcb_window_t w) const
@@ -165,16 +156,8 @@ public:
         return XCB_NONE;
     }
 
-    std::vector<xcb_window_t> stacking() const
-    {
-        std::vector<xcb_window_t> order;
-        xcb_ewmh_get_windows_reply_t list;
-        if (xcb_ewmh_get_client_list_stacking_reply(&ewmh, xcb_ewmh_get_client_list_stacking(&ewmh, screen), &list, nullptr)) {
-            order.assign(list.windows, list.windows + list.windows_len);
-            xcb_ewmh_get_windows_reply_wipe(&list);
-        }
-        return order;
-    }
+    // The managed windows, bottom to top.
+    std::vector<xcb_window_t> stacking() const { return windows(xcb_ewmh_get_client_list_stacking(&ewmh, screen)); }
 
     xcb_window_t active() const
     {
@@ -337,6 +320,17 @@ private:
         startupBegin = atom("_NET_STARTUP_INFO_BEGIN");
         startupMore = atom("_NET_STARTUP_INFO");
         return true;
+    }
+
+    std::vector<xcb_window_t> windows(xcb_get_property_cookie_t list) const
+    {
+        std::vector<xcb_window_t> found;
+        xcb_ewmh_get_windows_reply_t reply;
+        if (xcb_ewmh_get_windows_reply(&ewmh, list, &reply, nullptr)) {
+            found.assign(reply.windows, reply.windows + reply.windows_len);
+            xcb_ewmh_get_windows_reply_wipe(&reply);
+        }
+        return found;
     }
 
     // A window manager has taken the screen.
