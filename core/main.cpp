@@ -44,8 +44,12 @@ int main(int argc, char **argv)
     // The Wayland app id, and what desktops match to the menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillbox"));
     // The icon the install puts in the theme; the same picture from the
-    // resources where it is not installed, as in a build tree.
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillbox"), QIcon(QStringLiteral(":/image/quillbox.png"))));
+    // resources where it is not installed, as in a build tree (decoded only
+    // then: it costs a start some milliseconds).
+    QIcon icon = QIcon::fromTheme(QStringLiteral("quillbox"));
+    if (icon.isNull())
+        icon = QIcon(QStringLiteral(":/image/quillbox.png"));
+    QApplication::setWindowIcon(icon);
     QTranslator translator;
     translator.load(QStringLiteral(":/lanague_cn.qm"));
     a.installTranslator(&translator);
