@@ -1,9 +1,10 @@
-// A second start brings the one window forward under real window managers.
-// Each row starts its own X display (Xvfb, on a display number the server
-// picks), a window manager, the program as a process against the emulated
-// keypad, and another application's window; the user's clicks and keys go
-// in through the X test extension (xdotool), and everything checked is read
-// from the X server.
+// A second start brings the one window forward under real window managers,
+// also when started from its menu entry by a launcher, whose busy feedback
+// then begins and ends. Each row starts its own X display (Xvfb, on a
+// display number the server picks), a window manager, the program as a
+// process against the emulated keypad, and another application's window or
+// the launcher; the user's clicks and keys go in through the X test
+// extension (xdotool), and everything checked is read from the X server.
 #include "core/onewindow.h"
 
 #include "xdisplay.h"
