@@ -9,6 +9,15 @@
 
 class QWidget;
 
+// Before the application is made, where the user chose no platform
+// (QT_QPA_PLATFORM, -platform) and the session is Wayland with an X display
+// at hand: the platforms to run on, X11 first; else empty, the toolkit's
+// own choice.
+QByteArray Desktop_Platform_Choice(int argc, char **argv);
+
+// Whether the platform lets a window activate itself (Wayland does not).
+bool Desktop_Can_Activate();
+
 // The startup-notification id of this start's launch; empty when the
 // launcher gave none or the platform is not X11.
 QByteArray Desktop_Startup_Id();

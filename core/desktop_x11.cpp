@@ -1,8 +1,11 @@
 #include "core/desktop.h"
 #include "core/logging.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QX11Info>
+
+#include <cstring>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -12,6 +15,29 @@
 
 // Longer than any launcher makes one, short enough for one request line.
 static const int Longest_Startup_Id = 255;
+
+QByteArray Desktop_Platform_Choice(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return QByteArray();
+    // The toolkit's own reading of its arguments: "-platform name", with
+    // one dash or two.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return QByteArray();
+    }
+    // The session type is what takes the toolkit to Wayland; where only
+    // WAYLAND_DISPLAY is set it runs on X11 anyway.
+    if (qgetenv("XDG_SESSION_TYPE") != "wayland" || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QByteArray();
+    // Wayland still, should the X display not answer.
+    return QByteArrayLiteral("xcb;wayland");
+}
+
+bool Desktop_Can_Activate()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QByteArray Desktop_Startup_Id()
 {

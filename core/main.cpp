@@ -1,3 +1,4 @@
+#include "core/desktop.h"
 #include "core/logging.h"
 #include "core/onewindow.h"
 #include "platform.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QTranslator>
 
 #include <cstdio>
@@ -13,6 +15,14 @@
 int main(int argc, char **argv)
 {
     Install_Message_Filter();
+    // On a Wayland session the toolkit would take its Wayland platform, where
+    // a window cannot bring itself forward for a second start and gets a
+    // title bar of the toolkit's own on GNOME. Through the X server that
+    // such sessions run beside it (Xwayland) it comes forward as on an X11
+    // desktop. The platform is read when the application is made.
+    const QByteArray platform = Desktop_Platform_Choice(argc, argv);
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication a(argc, argv);
     // A second start brings the running window forward and ends here, before
     // it could search for a keypad.
@@ -31,6 +41,15 @@ int main(int argc, char **argv)
             fprintf(stderr, "QUILLBOX is running already, but its window does not answer.\n");
         return 1;
     }
+    // The Wayland app id, and what desktops match to the menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillbox"));
+    // The icon the install puts in the theme; the same picture from the
+    // resources where it is not installed, as in a build tree (decoded only
+    // then: it costs a start some milliseconds).
+    QIcon icon = QIcon::fromTheme(QStringLiteral("quillbox"));
+    if (icon.isNull())
+        icon = QIcon(QStringLiteral(":/image/quillbox.png"));
+    QApplication::setWindowIcon(icon);
     QTranslator translator;
     translator.load(QStringLiteral(":/lanague_cn.qm"));
     a.installTranslator(&translator);

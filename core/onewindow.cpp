@@ -248,10 +248,17 @@ void One_Window::Bring_Forward(QWidget *window, const QByteArray &startupId)
     // made after whatever the user did in other windows.
     Desktop_User_Acted_Now();
     Desktop_Move_To_Current(window);
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    // Where the platform cannot activate a window, asking it to only puts a
+    // warning on the terminal.
+    const bool activate = Desktop_Can_Activate();
+    Qt::WindowStates state = window->windowState() & ~Qt::WindowMinimized;
+    if (activate)
+        state |= Qt::WindowActive;
+    window->setWindowState(state);
     window->show();
     window->raise();
-    window->activateWindow();
+    if (activate)
+        window->activateWindow();
     if (!startupId.isEmpty())
         Desktop_Launch_Done(startupId);
 }

@@ -64,7 +64,8 @@ public:
 
 private:
     // Shown, no longer minimised, on the desktop in use, raised and
-    // activated; the launch that asked for it is done.
+    // activated (as far as the platform allows); the launch that asked for
+    // it is done.
     static void Bring_Forward(QWidget *window, const QByteArray &startupId);
 
     bool Listen();

@@ -1,6 +1,7 @@
 // Draws every picture the program shows (key caps, knob parts, the keypad
-// models of the model chooser, the customer edition's QR picture) and a .qrc
-// that lists them. Run at build time: draw_pictures <output dir>.
+// models of the model chooser, the customer edition's QR picture, the
+// program's icon) and a .qrc that lists them. Run at build time:
+// draw_pictures <output dir>.
 // Everything is plain vector drawing on QImage, with digits from our own
 // stroke table, so no font or platform plugin is involved and the output is
 // the same on every machine.
@@ -333,7 +334,8 @@ QImage Draw_Qr(int w, int h)
     return img;
 }
 
-// The desktop menu's icon: a small keypad, five keys and a knob.
+// The program's icon, in the desktop's menu and on its window: a small
+// keypad, five keys and a knob.
 QImage Draw_Icon(int size)
 {
     QImage img = New_Image(size, size);
@@ -395,9 +397,6 @@ QImage Key_Cap(int w, int h, int number)
 
 int main(int argc, char **argv)
 {
-    // The icon is installed, not compiled in: draw_pictures --icon <file>.
-    if (argc == 3 && qstrcmp(argv[1], "--icon") == 0)
-        return Draw_Icon(256).save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: draw_pictures <output dir>\n");
         return 2;
@@ -454,6 +453,9 @@ int main(int argc, char **argv)
                         {{0.81, 0.19, 0.085}, {0.81, 0.45, 0.085}, {0.81, 0.75, 0.12}}));
 
     out.save(QStringLiteral("VESK_KD/KH_QR_CODE_EN.png"), Draw_Qr(1151, 1234));
+    // Installed into the icon theme too, and in the resources for a window
+    // started where it is not installed.
+    out.save(QStringLiteral("quillbox.png"), Draw_Icon(256));
 
     QByteArray qrc = "<RCC>\n    <qresource prefix=\"/\">\n";
     for (const QString &f : qAsConst(out.files))

@@ -1,285 +1,96 @@
-// A second start brings the one window forward under real window managers.
-// Each row starts its own X display (Xvfb, on a display number the server
-// picks), a window manager, the program as a process against the emulated
-// keypad, and another application's window; the user's clicks and keys go
-// in through the X test extension (xdotool), and everything checked is read
-// from the X server.
+// A second start brings the one window forward under real window managers,
+// also when started from its menu entry by a launcher, whose busy feedback
+// then begins and ends. Each row starts its own X display (Xvfb, on a
+// display number the server picks), a window manager, the program as a
+// process against the emulated keypad, and another application's window or
+// the launcher; the user's clicks and keys go in through the X test
+// extension (xdotool), and everything checked is read from the X server.
 #include "core/onewindow.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "xdisplay.h"
+
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
+#include <signal.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <initializer_list>
-#include <map>
-#include <memory>
-#include <vector>
+using namespace xdisplay;
 
 namespace {
 
-// External programs (the display server, a window manager, a client) are
-// given this long for each thing they do; none of them is what is tested.
-constexpr int Outside_Ms = 30000;
-// A start that ends waits for the running window at most this long, and is
-// itself started and torn down in this much more (slow under the sanitizers).
-constexpr int Start_Slack_Ms = 30000;
-
-const QString Program = QStringLiteral("test_onewindow_program");
 const QString Client = QStringLiteral("desktop_client");
 
-QString tool(const QString &name)
+// A key's value in the shipped desktop entry.
+QString entryValue(const QString &key)
 {
-    const QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        qFatal("%s is not installed: scripts/setup.sh installs it", qPrintable(name));
-    return path;
+    QFile entry(QStringLiteral(QUILLBOX_SOURCE_DIR "/packaging/quillbox.desktop"));
+    if (!entry.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QString &line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
 }
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> Reply<T> owned(T *reply) { return Reply<T>(reply, &std::free); }
-
-// One X display with its window manager, and the test's own connection to
-// it for reading what the server holds.
-class Display
+// A process that a launcher started, not the test, killed when the test
+// is done with it.
+struct Launched
 {
-public:
-    ~Display()
+    explicit Launched(qint64 id) : pid(id) {}
+    ~Launched()
     {
-        if (connection) {
-            xcb_ewmh_connection_wipe(&ewmh);
-            xcb_disconnect(connection);
-        }
-        for (auto *p : {&manager, &server}) {
-            p->kill();
-            p->waitForFinished();
-        }
+        if (pid > 0)
+            kill(pid_t(pid), SIGKILL);
     }
-
-    // The display server, then the window manager; true once the manager
-    // has taken the screen and offers more than one desktop.
-    bool start(const QString &windowManager)
-    {
-        server.setProcessChannelMode(QProcess::SeparateChannels);
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(tool(QStringLiteral("Xvfb")), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                   QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                   QStringLiteral("tcp")});
-        QByteArray number;
-        QDeadlineTimer deadline(Outside_Ms);
-        while (!number.endsWith('\n')) {
-            if (deadline.hasExpired() || !server.waitForReadyRead(int(deadline.remainingTime())))
-                return false;
-            number += server.readAllStandardOutput();
-        }
-        name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        connection = xcb_connect(name.toLatin1().constData(), &screen);
-        if (xcb_connection_has_error(connection))
-            return false;
-        if (!xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr))
-            return false;
-        root = ewmh.screens[screen]->root;
-        wmStateAtom = atom("WM_STATE");
-        startupBegin = atom("_NET_STARTUP_INFO_BEGIN");
-        startupMore = atom("_NET_STARTUP_INFO");
-
-        manager.setProcessEnvironment(environment());
-        manager.setProcessChannelMode(QProcess::MergedChannels);
-        manager.setStandardOutputFile(QProcess::nullDevice());
-        manager.start(tool(windowManager), QStringList());
-        while (!deadline.hasExpired()) {
-            xcb_window_t check = XCB_NONE;
-            uint32_t desktops = 0;
-            if (xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, root), &check, nullptr)
-                && xcb_ewmh_get_number_of_desktops_reply(&ewmh, xcb_ewmh_get_number_of_desktops(&ewmh, screen), &desktops, nullptr)
-                && desktops > 1)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), name);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
-        return env;
-    }
-
-    // xdotool, as the user's hand on this display.
-    bool user(const QStringList &args) const
-    {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(tool(QStringLiteral("xdotool")), args);
-        return p.waitForFinished(Outside_Ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    xcb_atom_t atom(const char *atomName) const
-    {
-        auto reply = owned(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(atomName)), atomName), nullptr));
-        return reply ? reply->atom : XCB_NONE;
-    }
-
-    // The managed window of a process, none while it has not shown one.
-    xcb_window_t windowOf(qint64 pid) const
-    {
-        xcb_ewmh_get_windows_reply_t list;
-        if (!xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, screen), &list, nullptr))
-            return XCB_NONE;
-        xcb_window_t found = XCB_NONE;
-        for (uint32_t i = 0; i < list.windows_len && found == XCB_NONE; ++i) {
-            uint32_t owner = 0;
-            if (xcb_ewmh_get_wm_pid_reply(&ewmh, xcb_ewmh_get_wm_pid(&ewmh, list.windows[i]), &owner, nullptr) && owner == pid)
-                found = list.windows[i];
-        }
-        xcb_ewmh_get_windows_reply_wipe(&list);
-        return found;
-    }
-
-    std::vector<xcb_window_t> stacking() const
-    {
-        std::vector<xcb_window_t> order;
-        xcb_ewmh_get_windows_reply_t list;
-        if (xcb_ewmh_get_client_list_stacking_reply(&ewmh, xcb_ewmh_get_client_list_stacking(&ewmh, screen), &list, nullptr)) {
-            order.assign(list.windows, list.windows + list.windows_len);
-            xcb_ewmh_get_windows_reply_wipe(&list);
-        }
-        return order;
-    }
-
-    xcb_window_t active() const
-    {
-        xcb_window_t w = XCB_NONE;
-        xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, screen), &w, nullptr);
-        return w;
-    }
-
-    uint32_t currentDesktop() const
-    {
-        uint32_t d = 0;
-        xcb_ewmh_get_current_desktop_reply(&ewmh, xcb_ewmh_get_current_desktop(&ewmh, screen), &d, nullptr);
-        return d;
-    }
-
-    uint32_t desktopOf(xcb_window_t w) const
-    {
-        uint32_t d = 0xFFFFFFFE; // none said
-        xcb_ewmh_get_wm_desktop_reply(&ewmh, xcb_ewmh_get_wm_desktop(&ewmh, w), &d, nullptr);
-        return d;
-    }
-
-    // _NET_WM_STATE of `w` holds every state named.
-    enum class State { Hidden, Maximised_Vert, Maximised_Horz };
-    bool hasNetState(xcb_window_t w, std::initializer_list<State> named) const
-    {
-        xcb_ewmh_get_atoms_reply_t states;
-        if (!xcb_ewmh_get_wm_state_reply(&ewmh, xcb_ewmh_get_wm_state(&ewmh, w), &states, nullptr))
-            return false;
-        bool all = true;
-        for (State state : named) {
-            // This display's own atoms: each server numbers them as they are first named.
-            const xcb_atom_t atom = state == State::Hidden           ? ewmh._NET_WM_STATE_HIDDEN
-                                    : state == State::Maximised_Vert ? ewmh._NET_WM_STATE_MAXIMIZED_VERT
-                                                                     : ewmh._NET_WM_STATE_MAXIMIZED_HORZ;
-            all = all && std::find(states.atoms, states.atoms + states.atoms_len, atom) != states.atoms + states.atoms_len;
-        }
-        xcb_ewmh_get_atoms_reply_wipe(&states);
-        return all;
-    }
-
-    // WM_STATE as the manager set it: 1 normal, 3 iconic; 0 when unset.
-    uint32_t iccState(xcb_window_t w) const
-    {
-        auto reply = owned(xcb_get_property_reply(connection, xcb_get_property(connection, 0, w, wmStateAtom, wmStateAtom, 0, 2), nullptr));
-        if (!reply || xcb_get_property_value_length(reply.get()) < 4)
-            return 0;
-        return *static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
-    }
-
-    bool viewable(xcb_window_t w) const
-    {
-        auto reply = owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, w), nullptr));
-        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-
-    // Whether the keyboard goes to `w` or a window inside it.
-    bool hasFocus(xcb_window_t w) const
-    {
-        auto focus = owned(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        xcb_window_t at = focus ? focus->focus : XCB_NONE;
-        while (at != XCB_NONE && at != root) {
-            if (at == w)
-                return true;
-            auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr));
-            at = tree ? tree->parent : XCB_NONE;
-        }
-        return false;
-    }
-
-    // A point inside a window, in screen coordinates, off its middle (where
-    // a manager shows its desktop name for a while after a switch).
-    QPoint insideOf(xcb_window_t w) const
-    {
-        auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, w), nullptr));
-        auto at = owned(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, w, root, 0, 0), nullptr));
-        if (!geometry || !at)
-            return QPoint();
-        return QPoint(at->dst_x + geometry->width / 5, at->dst_y + geometry->height / 5);
-    }
-
-    // Startup-notification messages broadcast from now on.
-    void watchStartupMessages()
-    {
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
-    }
-
-    // Every startup-notification message whole so far, in order.
-    QList<QByteArray> startupMessages()
-    {
-        while (auto event = owned(xcb_poll_for_event(connection))) {
-            if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
-                continue;
-            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event.get());
-            if (message->format != 8 || (message->type != startupBegin && message->type != startupMore))
-                continue;
-            QByteArray &part = partial[message->window];
-            if (message->type == startupBegin)
-                part.clear();
-            const QByteArray bytes(reinterpret_cast<const char *>(message->data.data8), 20);
-            const int end = bytes.indexOf('\0');
-            part += end < 0 ? bytes : bytes.left(end);
-            if (end >= 0) {
-                whole.append(part);
-                partial.erase(message->window);
-            }
-        }
-        return whole;
-    }
-
-    QString name;
-    xcb_window_t root = XCB_NONE;
-
-private:
-    QProcess server, manager;
-    xcb_connection_t *connection = nullptr;
-    mutable xcb_ewmh_connection_t ewmh{};
-    int screen = 0;
-    xcb_atom_t wmStateAtom = XCB_NONE, startupBegin = XCB_NONE, startupMore = XCB_NONE;
-    std::map<xcb_window_t, QByteArray> partial;
-    QList<QByteArray> whole;
+    const qint64 pid;
 };
+
+// A launch as startup-notification messages tell it: the id that a "new:"
+// message gave it, and whether a "remove:" of that id came after.
+struct Launch
+{
+    QByteArray id;
+    bool ended = false;
+};
+
+// The value of a message's ID key, unquoted; empty when it has none.
+QByteArray idOf(const QByteArray &message)
+{
+    const int at = message.indexOf(" ID=");
+    if (at < 0)
+        return QByteArray();
+    QByteArray id;
+    bool quoted = false;
+    for (int i = at + 4; i < message.size(); ++i) {
+        const char c = message[i];
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '\\' && i + 1 < message.size())
+            id += message[++i];
+        else if (c == ' ' && !quoted)
+            break;
+        else
+            id += c;
+    }
+    return id;
+}
+
+// The launches begun in `messages`, in order.
+QList<Launch> launches(const QList<QByteArray> &messages)
+{
+    QList<Launch> begun;
+    for (const QByteArray &message : messages) {
+        if (message.startsWith("new:")) {
+            begun.append({idOf(message), false});
+        } else if (message.startsWith("remove:")) {
+            for (Launch &launch : begun)
+                launch.ended = launch.ended || launch.id == idOf(message);
+        }
+    }
+    return begun;
+}
 
 // What the user did before starting the program again.
 enum class Scene {
@@ -288,57 +99,6 @@ enum class Scene {
     Other_Desktop,          // went to another desktop and works there in another application
     Minimised_After_Typing, // typed in another application, then minimised the window
 };
-
-class Processes
-{
-public:
-    ~Processes()
-    {
-        for (auto &p : started) {
-            p->kill();
-            p->waitForFinished();
-        }
-    }
-    QProcess *start(const Display &display, const QString &program, const QStringList &args, const QProcessEnvironment &extra)
-    {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = display.environment();
-        for (const QString &key : extra.keys())
-            env.insert(key, extra.value(key));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, args);
-        started.push_back(std::move(p));
-        return started.back().get();
-    }
-
-private:
-    std::vector<std::unique_ptr<QProcess>> started;
-};
-
-// A step of the scene that failed ends the row.
-#define STEP(step)                          \
-    do {                                    \
-        step;                               \
-        if (QTest::currentTestFailed())     \
-            return;                         \
-    } while (false)
-
-// What a process did with the keypad library and its window (the trace
-// without the program's own log lines).
-QStringList readTrace(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList calls;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (!line.startsWith(QLatin1String("log ")))
-            calls.append(line);
-    }
-    return calls;
-}
 
 } // namespace
 
@@ -440,7 +200,7 @@ private slots:
         QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
         QCOMPARE(later->exitStatus(), QProcess::NormalExit);
         QCOMPARE(later->exitCode(), 0);
-        QCOMPARE(readTrace(runtime.filePath(QStringLiteral("second.trace"))), QStringList());
+        QCOMPARE(traces::untraced(traces::read(runtime.filePath(QStringLiteral("second.trace")))), QStringList());
 
         // The window is the one the user works in.
         QString why;
@@ -454,32 +214,79 @@ private slots:
         QCOMPARE(window->state(), QProcess::Running);
     }
 
-private:
-    // Empty when `w` is shown, on top, active with the keyboard, on the
-    // desktop in use and maximised still; else what is not so.
-    static QString broughtForward(const Display &display, xcb_window_t w, uint32_t inUse)
+    // Started from its menu entry, installed in a data folder of the
+    // test's own, by a GTK launcher under metacity: the launch's busy
+    // feedback begins and ends, for the start that opens the window and
+    // for one that brings it forward from minimised. The window carries
+    // the icon the entry names, and the class the entry says it has.
+    void launchedFromItsEntry()
     {
-        if (!display.viewable(w))
-            return QStringLiteral("the window is not mapped");
-        if (display.iccState(w) != 1)
-            return QStringLiteral("the window is not in its normal state (WM_STATE %1)").arg(display.iccState(w));
-        if (display.hasNetState(w, {Display::State::Hidden}))
-            return QStringLiteral("the window is hidden");
-        if (!display.hasNetState(w, {Display::State::Maximised_Vert, Display::State::Maximised_Horz}))
-            return QStringLiteral("the window is no longer maximised");
-        const std::vector<xcb_window_t> order = display.stacking();
-        if (order.empty() || order.back() != w)
-            return QStringLiteral("another window is on top");
-        if (display.active() != w)
-            return QStringLiteral("another window is active (0x%1)").arg(display.active(), 0, 16);
-        if (!display.hasFocus(w))
-            return QStringLiteral("the keyboard goes to another window");
-        if (display.currentDesktop() != inUse)
-            return QStringLiteral("desktop %1 is shown, not %2 that was in use").arg(display.currentDesktop()).arg(inUse);
-        const uint32_t on = display.desktopOf(w);
-        if (on != inUse && on != 0xFFFFFFFF)
-            return QStringLiteral("the window is on desktop %1, not %2").arg(on).arg(inUse);
-        return QString();
+        Display display;
+        QVERIFY2(display.start(QStringLiteral("metacity")), "metacity did not take the display");
+        QTemporaryDir runtime, folder;
+        QVERIFY(runtime.isValid() && folder.isValid());
+        const QString data = folder.filePath(QStringLiteral("data"));
+        const QString entry = data + QStringLiteral("/applications/quillbox.desktop");
+        const QString icon = data + QStringLiteral("/icons/hicolor/256x256/apps/quillbox.png");
+        QVERIFY(QDir().mkpath(QFileInfo(entry).path()) && QDir().mkpath(QFileInfo(icon).path()));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLBOX_SOURCE_DIR "/packaging/quillbox.desktop"), entry));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLBOX_ICON), icon));
+        // The program the entry's Exec names, found on the PATH: this
+        // build's, against the emulated keypad.
+        const QString bin = folder.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + QLatin1Char('/') + Program, bin + QLatin1Char('/') + entryValue(QStringLiteral("Exec"))));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+        Processes processes;
+        auto launch = [&](const QString &trace) {
+            QProcessEnvironment launched = env;
+            launched.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(trace));
+            QProcess *launcher = processes.start(display, tool(QStringLiteral("gtk-launch")), {QStringLiteral("quillbox")}, launched);
+            QVERIFY(launcher->waitForFinished(Outside_Ms));
+            QCOMPARE(launcher->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(launcher->exitCode(), 0);
+        };
+        display.watchStartupMessages();
+
+        STEP(launch(QStringLiteral("first.trace")));
+        QTRY_COMPARE_WITH_TIMEOUT(launches(display.startupMessages()).size(), 1, Outside_Ms);
+        xcb_window_t w = XCB_NONE;
+        QTRY_VERIFY_WITH_TIMEOUT(display.clients().size() == 1 && display.viewable(w = display.clients().front())
+                                     && display.hasNetState(w, {Display::State::Maximised_Vert, Display::State::Maximised_Horz}),
+                                 Outside_Ms + Start_Slack_Ms);
+        // A launcher's child: ended with the row, before its display.
+        const Launched window(display.pidOf(w));
+        QVERIFY(window.pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(launches(display.startupMessages()).front().ended, Outside_Ms);
+        QCOMPARE(display.wmClass(w).value(1), entryValue(QStringLiteral("StartupWMClass")));
+        // The picture as the window holds it, premultiplied.
+        const QImage picture = QImage(icon).convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!picture.isNull());
+        QVERIFY(display.icons(w).contains(picture));
+        QTRY_VERIFY_WITH_TIMEOUT(traces::linked(traces::read(runtime.filePath(QStringLiteral("first.trace")))), Start_Slack_Ms);
+
+        QVERIFY(display.user({QStringLiteral("windowminimize"), QString::number(w)}));
+        QTRY_COMPARE_WITH_TIMEOUT(display.iccState(w), 3u, Outside_Ms);
+        const uint32_t inUse = display.currentDesktop();
+        STEP(launch(QStringLiteral("second.trace")));
+        QTRY_COMPARE_WITH_TIMEOUT(launches(display.startupMessages()).size(), 2, Outside_Ms);
+        QVERIFY(launches(display.startupMessages()).back().id != launches(display.startupMessages()).front().id);
+        // Handed over to the window, touching no keypad.
+        const QString second = runtime.filePath(QStringLiteral("second.trace"));
+        QTRY_VERIFY_WITH_TIMEOUT(traces::read(second).contains(QStringLiteral("log a window runs already: it came forward")),
+                                 ONE_WINDOW_ANSWER_MS + Start_Slack_Ms);
+        QCOMPARE(traces::untraced(traces::read(second)), QStringList());
+        QString why;
+        auto forward = [&] {
+            why = broughtForward(display, w, inUse);
+            return why.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(forward(), qPrintable(why), Outside_Ms);
+        QTRY_VERIFY_WITH_TIMEOUT(launches(display.startupMessages()).back().ended, Outside_Ms);
+        QCOMPARE(int(display.clients().size()), 1);
     }
 };
 

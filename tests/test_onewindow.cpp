@@ -3,6 +3,7 @@
 // trace of its own). Each test has a runtime folder of its own, so tests
 // may run side by side.
 #include "core/onewindow.h"
+#include "traces.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,13 +75,7 @@ public:
     QString path(const QString &file) const { return folder.filePath(file); }
 
     // What the process started as `name` did, a line each.
-    QStringList trace(const QString &name) const
-    {
-        QFile f(tracePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList trace(const QString &name) const { return traces::read(tracePath(name)); }
 
 private:
     QString tracePath(const QString &name) const { return folder.filePath(name + QStringLiteral(".trace")); }
@@ -89,32 +84,9 @@ private:
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
-int count(const QStringList &trace, const QString &start)
-{
-    int n = 0;
-    for (const QString &line : trace)
-        n += line.startsWith(start) ? 1 : 0;
-    return n;
-}
-
-// The window has read its keypad: the model query, the three layer reads
-// of a newer keypad and their 76 replies.
-bool linked(const QStringList &trace)
-{
-    return count(trace, QStringLiteral("write 03 FB FB FB")) >= 1 && count(trace, QStringLiteral("write 03 FA 19 00 03")) >= 1
-           && count(trace, QStringLiteral("read 64")) >= 76;
-}
-
-// The trace without the program's own log lines.
-QStringList untraced(const QStringList &trace)
-{
-    QStringList calls;
-    for (const QString &line : trace) {
-        if (!line.startsWith(QLatin1String("log ")))
-            calls.append(line);
-    }
-    return calls;
-}
+using traces::count;
+using traces::linked;
+using traces::untraced;
 
 // The program's log line that begins so, or empty.
 QString logLine(const QStringList &trace, const QString &start)
