@@ -322,12 +322,16 @@ bool Widget::Drop_Records_Off_Picture()
         if (KeyVale_ModifyFlag[index] != 1 || (r == 0 && !Is_New_Generation()) || Slot_On_Picture(r))
             continue;
         const bool usersChange = Unsaved_Record[index];
-        if (!Drop_Record(index, true)) {
-            qCDebug(Quillbox_Log, "record %d of layer %d: no such key on this keypad, sent over a pending write", r,
-                    index / RECORDS_PER_LAYER);
+        const bool dropped = Drop_Record(index, true);
+        // A record still owed goes out over the pending write: as the keypad
+        // gave it, or as the user's change kept; or it waits for a read.
+        const char *fate = !Write_Owed[index] ? "not sent"
+                           : !Record_Due(index) ? "held back until the keypad is read, a write of it pending"
+                           : dropped ? "sent as the keypad gave it, over a pending write"
+                                     : "the change sent over a pending write";
+        qCDebug(Quillbox_Log, "record %d of layer %d: no such key on this keypad, %s", r, index / RECORDS_PER_LAYER, fate);
+        if (!dropped)
             continue;
-        }
-        qCDebug(Quillbox_Log, "record %d of layer %d: no such key on this keypad, not sent", r, index / RECORDS_PER_LAYER);
         users = users || usersChange;
         any = true;
     }

@@ -711,8 +711,16 @@ private slots:
         giveKey(*w, 0, 5, w->ui->pushButton_C);
 
         fakehid::clearWrites();
-        w->ui->download->click();
+        log->lines.clear();
+        {
+            support::ProgramLogOn logOn;
+            w->ui->download->click();
+        }
         QCOMPARE(banner(*w), Saved);
+        // The debug log says what becomes of the key the picture lacks.
+        if (!onPicture)
+            QVERIFY(log->lines.contains(
+                QStringLiteral("record 12 of layer 0: no such key on this keypad, sent as the keypad gave it, over a pending write")));
         // Records go out in key order, the layer's save command after them.
         QCOMPARE(sentBytes(), key < 5 ? (QList<QByteArray>{keyC, key5C, request("03FDFEFF")})
                                       : (QList<QByteArray>{key5C, keyC, request("03FDFEFF")}));
