@@ -14,6 +14,15 @@
 // loses one reply and adds another in the same read could not be told from
 // a sound one.
 //
+// Save's flags are the test's own reading: a flagged record goes out while
+// it holds the user's change, or the keypad's own record as the window read
+// or saved it, and never otherwise. Which records hold the user's change
+// the test learns from its own edits; what the window holds of a keypad,
+// from the reads and saves on the wire. A hostile keypad leaves some of it
+// unknown (a read that failed may have stored some layers; a change of the
+// model shown may drop a change, or keep it over a pending write), and the
+// checks hold the window to what is known.
+//
 // A handful of seeds runs by default; QUILLBOX_HOSTILE_SEEDS=<n> runs seeds
 // 1..n, QUILLBOX_HOSTILE_FIRST_SEED=<s> starts them at s.
 #include "core/reports.h"
@@ -29,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <random>
 
@@ -150,6 +160,17 @@ public:
 };
 
 bool isSaveCommand(const std::vector<unsigned char> &b) { return b[1] == 0xFD && b[2] == 0xFE && b[3] == 0xFF; }
+bool isLayerRead(const std::vector<unsigned char> &b) { return b.size() > 4 && b[1] == 0xFA; }
+
+// What the test knows of a fact about a record.
+enum class Know : uchar { No, Yes, Maybe };
+
+// The records a layer read of a generation fills.
+const std::vector<int> &readOrder(bool newer)
+{
+    static const std::vector<int> older = Layer_Read_Order(15, 3, false), newerOrder = Layer_Read_Order(25, 0, true);
+    return newer ? newerOrder : older;
+}
 
 // Every failure the banner tells of is red; a read that succeeded leaves
 // none of them up.
@@ -171,6 +192,55 @@ class TestHostile : public QObject
     // command after them goes out; or holds one back while the window has
     // read nothing of the keypad's own for it.
     bool owed[LAYER_COUNT * RECORDS_PER_LAYER] = {};
+    // Whether a record holds the user's change: what the user did to it
+    // since it was last read by a View or saved. Ended for sure by those
+    // alone; a change of the model shown may drop it or keep it.
+    Know user[LAYER_COUNT * RECORDS_PER_LAYER] = {};
+    uchar madeOn[LAYER_COUNT * RECORDS_PER_LAYER][3] = {}; // the model shown when the change was made
+    // Whether the window holds a keypad's own record in each generation's
+    // table (1: the newer), read or saved since the window emptied it.
+    Know held[2][LAYER_COUNT * RECORDS_PER_LAYER] = {};
+
+    static void mayBe(Know &k, Know now)
+    {
+        if (k != now)
+            k = Know::Maybe;
+    }
+    static bool readSince(size_t base)
+    {
+        for (size_t i = base; i < fakehid::writes().size(); ++i) {
+            if (isLayerRead(fakehid::writes()[i].bytes))
+                return true;
+        }
+        return false;
+    }
+    // The records a read of generation `newer` fills: stored, or perhaps.
+    void readInto(bool newer, Know stored, bool endsChanges)
+    {
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            for (int key : readOrder(newer)) {
+                const int index = layer * RECORDS_PER_LAYER + key;
+                if (stored == Know::Yes) {
+                    held[newer][index] = Know::Yes;
+                    if (endsChanges)
+                        user[index] = Know::No;
+                } else {
+                    mayBe(held[newer][index], Know::Yes);
+                    if (endsChanges)
+                        mayBe(user[index], Know::No);
+                }
+            }
+        }
+    }
+    // A change made for a model other than the one shown may have been
+    // dropped, or kept over a pending write.
+    void modelShownNow()
+    {
+        for (int i = 0; i < LAYER_COUNT * RECORDS_PER_LAYER; ++i) {
+            if (user[i] == Know::Yes && memcmp(madeOn[i], Model_Shown(), 3) != 0)
+                user[i] = Know::Maybe;
+        }
+    }
 
     // The keypad behind the window's handle: the one opened last.
     fakehid::Keypad *openKeypad() const
@@ -186,9 +256,10 @@ class TestHostile : public QObject
     // After a read that reports success: every record it read holds what
     // the open keypad sent for it, which is the keypad's record cut to the
     // bytes its generation sends (the window may read it as the other one),
-    // under its own key and layer. After a first connection, a record still
-    // flagged holds the user's change, as `pending` (the active table before
-    // the connection) had it.
+    // under its own key and layer. After a read the window made by itself
+    // (a first connection, a read again), a record that holds the user's
+    // change keeps it, as `pending` (the active table before the read) had
+    // it; one only flagged (a write of it owed, a View's) holds the keypad's.
     void checkStoredTables(const char *what, const QByteArray &pending = QByteArray())
     {
         fakehid::Keypad *kp = openKeypad();
@@ -197,13 +268,16 @@ class TestHostile : public QObject
         const int count = newer ? 59 : 49, sent = kp->isNewer() ? 59 : 49;
         for (int layer = 0; layer < LAYER_COUNT; ++layer) {
             for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
-                if (!pending.isEmpty() && KeyVale_ModifyFlag[layer * RECORDS_PER_LAYER + key] == 1) {
+                const Know change = user[layer * RECORDS_PER_LAYER + key];
+                if (!pending.isEmpty() && change != Know::No) {
                     const int at = layer * LAYER_STRIDE + key * RECORD_SIZE;
-                    QVERIFY2(QByteArray(reinterpret_cast<const char *>(Active_Key_Table() + at), RECORD_SIZE)
-                                 == pending.mid(at, RECORD_SIZE),
+                    const bool kept = QByteArray(reinterpret_cast<const char *>(Active_Key_Table() + at), RECORD_SIZE)
+                                      == pending.mid(at, RECORD_SIZE);
+                    QVERIFY2(kept || change == Know::Maybe,
                              qPrintable(QStringLiteral("%1: the change to record %2 of layer %3 is lost")
                                             .arg(QLatin1String(what)).arg(key).arg(layer + 1)));
-                    continue;
+                    if (kept)
+                        continue; // else dropped: the keypad's, as below
                 }
                 QByteArray expected(reinterpret_cast<const char *>(kp->record(layer, key) + 1), qMin(count, sent));
                 expected.append(QByteArray(count - expected.size(), '\0'));
@@ -231,94 +305,202 @@ class TestHostile : public QObject
     }
 
     // Save, checking that the records flagged when it starts go out in
-    // layer and record order, each addressed to its own key and layer; of
-    // the slots, only those the picture has (an older keypad's LED record 0
-    // is none) and those owed, and of those only an owed one may be held
-    // back.
+    // layer and record order, each addressed to its own key and layer: each
+    // that holds the user's change or the keypad's own, and none that holds
+    // neither. Of a slot the picture lacks (an older keypad's LED record 0
+    // is none), only a record owed goes out: the others are dropped. A write
+    // that failed is told.
     void checkedSave(Widget &w)
     {
-        std::vector<std::pair<int, int>> due;
+        enum class Send { Must, May, Never };
+        struct Due
+        {
+            int layer, key;
+            Send send;
+        };
+        std::vector<Due> flagged;
         const bool newer = Is_New_Generation();
         if (KeyBoard_Connect_Sta == 1) {
             for (int layer = 0; layer < LAYER_COUNT; ++layer) {
                 for (int r = 0; r < RECORDS_PER_LAYER; ++r) {
                     const int index = layer * RECORDS_PER_LAYER + r;
-                    if (KeyVale_ModifyFlag[index] == 1 && (w.Slot_On_Picture(r) || (r == 0 && !newer) || owed[index]))
-                        due.push_back({layer, r});
+                    if (KeyVale_ModifyFlag[index] != 1)
+                        continue;
+                    const Know change = user[index], keypads = held[newer][index];
+                    Send send = change == Know::Yes || keypads == Know::Yes ? Send::Must
+                                : change == Know::No && keypads == Know::No ? Send::Never
+                                                                            : Send::May;
+                    if (!w.Slot_On_Picture(r) && !(r == 0 && !newer)) {
+                        // Off the picture: the change is dropped, unless a
+                        // write is owed and the window holds nothing of the
+                        // keypad's own to send over it.
+                        if (!owed[index])
+                            send = Send::Never;
+                        if (!owed[index] || keypads == Know::Yes)
+                            user[index] = Know::No;
+                        else if (keypads == Know::Maybe)
+                            mayBe(user[index], Know::No);
+                    }
+                    flagged.push_back({layer, r, send});
                 }
             }
         }
         const size_t before = fakehid::writes().size();
         w.ui->download->click();
         ++saves;
-        const bool anyNotOwed = std::any_of(due.begin(), due.end(), [this](const std::pair<int, int> &d) {
-            return !owed[d.first * RECORDS_PER_LAYER + d.second];
-        });
-        if (fakehid::writes().size() == before && anyNotOwed) {
+        const bool anyDue = std::any_of(flagged.begin(), flagged.end(), [](const Due &d) { return d.send == Send::Must; });
+        if (fakehid::writes().size() == before && anyDue) {
             // Refused: the keypad still owed replies, or its handle was dead.
             // Nothing was sent, the banner says so, the edits stay flagged.
             QVERIFY(failureShown(w));
-            for (const auto &d : due)
-                QCOMPARE(int(KeyVale_ModifyFlag[d.first * RECORDS_PER_LAYER + d.second]), 1);
+            for (const Due &d : flagged) {
+                if (d.send == Send::Must)
+                    QCOMPARE(int(KeyVale_ModifyFlag[d.layer * RECORDS_PER_LAYER + d.key]), 1);
+            }
             return;
         }
 
         size_t next = 0;
+        bool failed = false;
         std::vector<int> written; // records that went out since the last save command
         for (size_t i = before; i < fakehid::writes().size(); ++i) {
             const std::vector<unsigned char> &b = fakehid::writes()[i].bytes;
             const bool wentOut = fakehid::writes()[i].result >= 0;
+            failed = failed || !wentOut;
             QCOMPARE(int(b.size()), REPORT_SIZE);
             QCOMPARE(int(b[0]), 0x03);
             if (isSaveCommand(b)) {
-                for (int index : written)
+                for (int index : written) {
                     owed[index] = !wentOut;
+                    if (wentOut) {
+                        user[index] = Know::No;
+                        held[newer][index] = Know::Yes;
+                    }
+                }
                 written.clear();
             }
             const bool record = (b[1] == 0xFD && !isSaveCommand(b)) || (!newer && b[1] == 0xFE && b[2] == 0xB0);
             if (!record)
                 continue;
-            while (next < due.size() && owed[due[next].first * RECORDS_PER_LAYER + due[next].second]
-                   && !sameRecord(b, due[next], newer))
-                ++next;
-            QVERIFY2(next < due.size(), "a record went out that was not flagged");
-            const int layer = due[next].first, key = due[next].second;
-            ++next;
+            for (; next < flagged.size() && !sameRecord(b, flagged[next], newer); ++next)
+                QVERIFY2(flagged[next].send != Send::Must,
+                         qPrintable(QStringLiteral("record %1 of layer %2 was not sent: it holds the user's change or the keypad's own")
+                                        .arg(flagged[next].key).arg(flagged[next].layer + 1)));
+            QVERIFY2(next < flagged.size(), "a record went out that was not flagged");
+            const Due &d = flagged[next++];
+            QVERIFY2(d.send != Send::Never,
+                     qPrintable(QStringLiteral("record %1 of layer %2 went out: nobody changed it, and the window holds nothing of the keypad's for it")
+                                    .arg(d.key).arg(d.layer + 1)));
             ++checkedRecords;
             if (wentOut)
-                written.push_back(layer * RECORDS_PER_LAYER + key);
-            if (key == 0 && !newer) {
-                QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFE, 0xB0, layer + 1}));
+                written.push_back(d.layer * RECORDS_PER_LAYER + d.key);
+            if (d.key == 0 && !newer) {
+                QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFE, 0xB0, d.layer + 1}));
             } else {
-                QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFD, key, layer + 1}));
+                QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFD, d.key, d.layer + 1}));
             }
         }
-        for (; next < due.size(); ++next) {
-            const int index = due[next].first * RECORDS_PER_LAYER + due[next].second;
-            QVERIFY2(owed[index], "a flagged record was not sent");
-            QCOMPARE(int(KeyVale_ModifyFlag[index]), 1); // held back, it waits for the next Save
+        for (; next < flagged.size(); ++next) {
+            const Due &d = flagged[next];
+            QVERIFY2(d.send != Send::Must, qPrintable(QStringLiteral("record %1 of layer %2 was not sent: it holds the user's change or the keypad's own")
+                                                          .arg(d.key).arg(d.layer + 1)));
+            if ((w.Slot_On_Picture(d.key) || (d.key == 0 && !newer) || owed[d.layer * RECORDS_PER_LAYER + d.key]))
+                QCOMPARE(int(KeyVale_ModifyFlag[d.layer * RECORDS_PER_LAYER + d.key]), 1); // held back, it waits for the next Save
         }
+        if (failed)
+            QVERIFY2(failureShown(w), "a write of the Save failed, and the banner does not say so");
     }
 
     // Whether record write `b` is the one of `record` (layer, key).
-    static bool sameRecord(const std::vector<unsigned char> &b, const std::pair<int, int> &record, bool newer)
+    template <typename Record> static bool sameRecord(const std::vector<unsigned char> &b, const Record &record, bool newer)
     {
-        if (record.second == 0 && !newer)
-            return b[1] == 0xFE && b[2] == 0xB0 && b[3] == record.first + 1;
-        return b[1] == 0xFD && b[2] == record.second && b[3] == record.first + 1;
+        if (record.key == 0 && !newer)
+            return b[1] == 0xFE && b[2] == 0xB0 && b[3] == record.layer + 1;
+        return b[1] == 0xFD && b[2] == record.key && b[3] == record.layer + 1;
+    }
+
+    // A poll. One that opens a keypad forgets what the window held of the
+    // older keypads' LED records; one that connects may empty the records a
+    // read fills before it reads them; one that reads and reports success
+    // stored every layer.
+    void tickChecked(Widget &w)
+    {
+        const bool linking = hid_info && KeyBoard_Connect_Sta == 0;
+        const bool newerBefore = Is_New_Generation();
+        const int opens = fakehid::calls().opens;
+        const size_t base = fakehid::writes().size();
+        const QByteArray pending(reinterpret_cast<const char *>(Active_Key_Table()), TABLE_SIZE);
+        support::tick(w);
+        const bool opened = fakehid::calls().opens != opens;
+        if (opened) {
+            for (int layer = 0; layer < LAYER_COUNT; ++layer)
+                held[0][layer * RECORDS_PER_LAYER] = Know::No;
+        }
+        const bool newer = Is_New_Generation();
+        if (linking || opened) {
+            for (bool g : {newerBefore, newer}) {
+                for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+                    for (int key : readOrder(g))
+                        mayBe(held[g][layer * RECORDS_PER_LAYER + key], Know::No);
+                }
+            }
+        }
+        modelShownNow();
+        if (!readSince(base))
+            return;
+        if (KeyBoard_Connect_Sta == 1 && !failureShown(w)) {
+            checkStoredTables(linking ? "first connection" : "read again", pending);
+            readInto(newer, Know::Yes, false);
+        } else {
+            readInto(newer, Know::Maybe, false);
+        }
+    }
+
+    // An edit of the user's: the records it aimed at (the selected key's,
+    // the older layer's LED record, with `layer` all keys the picture has)
+    // that it flagged or rewrote now hold the user's change; one flagged
+    // already that kept its bytes may have been taken for a change too. It
+    // flags nothing else.
+    template <typename Edit> void userEdit(Widget &w, bool layer, Edit &&edit)
+    {
+        const int at = Select_PHY_Key_Layer * RECORDS_PER_LAYER;
+        std::vector<int> aimed = {at + Select_PHY_Key, at};
+        for (int key = 1; layer && key <= 25; ++key) {
+            if (w.Slot_On_Picture(key))
+                aimed.push_back(at + key);
+        }
+        const QByteArray tables = QByteArray(reinterpret_cast<const char *>(PHY_KEY_Value), TABLE_SIZE)
+                                  + QByteArray(reinterpret_cast<const char *>(PHY2_KEY_Value), TABLE_SIZE);
+        const QByteArray flags(reinterpret_cast<const char *>(KeyVale_ModifyFlag), sizeof KeyVale_ModifyFlag);
+        edit();
+        for (int i = 0; i < LAYER_COUNT * RECORDS_PER_LAYER; ++i) {
+            const bool flaggedNow = KeyVale_ModifyFlag[i] == 1 && flags[i] == 0;
+            QVERIFY2(!flaggedNow || std::find(aimed.begin(), aimed.end(), i) != aimed.end(),
+                     qPrintable(QStringLiteral("an edit flagged record %1 of layer %2, which it did not aim at")
+                                    .arg(i % RECORDS_PER_LAYER).arg(i / RECORDS_PER_LAYER + 1)));
+        }
+        for (int i : aimed) {
+            if (KeyVale_ModifyFlag[i] != 1)
+                continue;
+            const int offset = i / RECORDS_PER_LAYER * LAYER_STRIDE + i % RECORDS_PER_LAYER * RECORD_SIZE;
+            const bool rewritten =
+                flags[i] == 0 || memcmp(PHY_KEY_Value + offset, tables.constData() + offset, RECORD_SIZE) != 0
+                || memcmp(PHY2_KEY_Value + offset, tables.constData() + TABLE_SIZE + offset, RECORD_SIZE) != 0;
+            if (rewritten) {
+                user[i] = Know::Yes;
+                memcpy(madeOn[i], Model_Shown(), 3);
+            } else if (user[i] == Know::No) {
+                user[i] = Know::Maybe;
+            }
+        }
     }
 
     void step(Widget &w)
     {
         switch (h->pick(0, 20)) {
         case 0: case 1: case 2:
-            for (int n = h->pick(1, 3); n > 0; --n) {
-                const bool linking = hid_info && KeyBoard_Connect_Sta == 0;
-                const QByteArray pending(reinterpret_cast<const char *>(Active_Key_Table()), TABLE_SIZE);
-                support::tick(w);
-                if (linking && KeyBoard_Connect_Sta == 1 && !failureShown(w))
-                    checkStoredTables("first connection", pending);
-            }
+            for (int n = h->pick(1, 3); n > 0 && !QTest::currentTestFailed(); --n)
+                tickChecked(w);
             break;
         case 3: {
             if (keypads.empty() || h->chance(0.2)) {
@@ -345,38 +527,54 @@ class TestHostile : public QObject
             break;
         case 7: case 8: case 9: {
             QPushButton *b = w.Editor_Buttons[h->pick(0, w.Editor_Buttons.size() - 1)];
-            QTest::mouseClick(b, h->chance(0.9) ? Qt::LeftButton : Qt::RightButton);
+            const Qt::MouseButton button = h->chance(0.9) ? Qt::LeftButton : Qt::RightButton;
+            userEdit(w, false, [&] { QTest::mouseClick(b, button); });
             break;
         }
         case 10: {
             QWidget *page = w.ui->tabWidget->widget(w.ui->tabWidget->count() - 1);
             const auto buttons = page->findChildren<QPushButton *>();
-            if (w.ui->tabWidget->count() > 6 && !buttons.isEmpty())
-                buttons[h->pick(0, buttons.size() - 1)]->click();
+            if (w.ui->tabWidget->count() > 6 && !buttons.isEmpty()) {
+                QPushButton *b = buttons[h->pick(0, buttons.size() - 1)];
+                userEdit(w, false, [&] { b->click(); });
+            }
             break;
         }
         case 11:
-            if (QSpinBox *box = delay_spinBoxes[h->pick(0, 17)])
-                box->setValue(h->from<int>({0, 1, 49, 50, 51, 300, 6000, 60000, 65535, 70000}));
-            else
-                w.ui->horizontalSlider->setValue(h->pick(0, 6000));
+            if (QSpinBox *box = delay_spinBoxes[h->pick(0, 17)]) {
+                const int value = h->from<int>({0, 1, 49, 50, 51, 300, 6000, 60000, 65535, 70000});
+                userEdit(w, false, [&] { box->setValue(value); });
+            } else {
+                const int value = h->pick(0, 6000);
+                userEdit(w, false, [&] { w.ui->horizontalSlider->setValue(value); });
+            }
             break;
         case 12:
             w.Layer_Group->button(h->pick(0, 2))->click();
             break;
         case 13: {
             const bool linked = KeyBoard_Connect_Sta == 1 && w.ui->Read_Configuration->isEnabled();
+            const size_t base = fakehid::writes().size();
             w.ui->Read_Configuration->click();
-            if (linked && !failureShown(w))
+            if (!readSince(base))
+                break;
+            // What a View stores is the keypad's: the user's changes to it are over.
+            if (linked && !failureShown(w)) {
                 checkStoredTables("View");
+                readInto(Is_New_Generation(), Know::Yes, true);
+            } else {
+                readInto(Is_New_Generation(), Know::Maybe, true);
+            }
             break;
         }
         case 14: case 15:
             checkedSave(w);
             break;
-        case 16:
-            (h->chance(0.5) ? w.ui->cancel : w.ui->cancel_2)->click();
+        case 16: {
+            const bool layer = h->chance(0.5);
+            userEdit(w, layer, [&] { (layer ? w.ui->cancel_2 : w.ui->cancel)->click(); });
             break;
+        }
         case 17:
             h->newMood();
             for (fakehid::Keypad *kp : keypads) {
@@ -399,9 +597,20 @@ class TestHostile : public QObject
                 });
             }
             break;
-        case 19:
+        case 19: {
+            // A choice that turns a newer picture to an older one empties
+            // the older records a read fills: the keypad chosen for is not read.
+            const bool newerShown = KeyBoard_KeyNum[2] >= 10;
             QMetaObject::invokeMethod(w.Model_Dialog, "on_changeButtonGroup", Q_ARG(int, h->pick(0, 7)));
+            if (newerShown && KeyBoard_KeyNum[2] < 10) {
+                for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+                    for (int key : readOrder(false))
+                        held[0][layer * RECORDS_PER_LAYER + key] = Know::No;
+                }
+            }
+            modelShownNow();
             break;
+        }
         case 20:
             // Keys pressed and knobs turned while the window talks to the
             // keypad; each takes a frame, which a mood with replies too many
@@ -412,6 +621,7 @@ class TestHostile : public QObject
             }
             break;
         }
+        modelShownNow();
     }
 
 private slots:
@@ -421,6 +631,9 @@ private slots:
         keypads.clear();
         saves = checkedRecords = checkedReads = 0;
         std::fill(std::begin(owed), std::end(owed), false);
+        std::fill(std::begin(user), std::end(user), Know::No);
+        std::fill(std::begin(held[0]), std::end(held[0]), Know::No);
+        std::fill(std::begin(held[1]), std::end(held[1]), Know::No);
         previous = qInstallMessageHandler(discardMessages);
     }
     void cleanup()
