@@ -25,6 +25,7 @@
 //
 // A handful of seeds runs by default; QUILLBOX_HOSTILE_SEEDS=<n> runs seeds
 // 1..n, QUILLBOX_HOSTILE_FIRST_SEED=<s> starts them at s.
+#include "core/banner.h"
 #include "core/reports.h"
 #include "dialogs/dialog1.h"
 #include "support.h"
@@ -160,7 +161,8 @@ public:
 };
 
 bool isSaveCommand(const std::vector<unsigned char> &b) { return b[1] == 0xFD && b[2] == 0xFE && b[3] == 0xFF; }
-bool isLayerRead(const std::vector<unsigned char> &b) { return b.size() > 4 && b[1] == 0xFA; }
+bool isLayerRead(const std::vector<unsigned char> &b) { return b[1] == 0xFA && b[2] != 0xB0; }
+bool isLedRead(const std::vector<unsigned char> &b) { return b[1] == 0xFA && b[2] == 0xB0; }
 
 // What the test knows of a fact about a record.
 enum class Know : uchar { No, Yes, Maybe };
@@ -176,6 +178,16 @@ const std::vector<int> &readOrder(bool newer)
 // none of them up.
 bool failureShown(Widget &w) { return w.ui->Dev_Sta_Dsp->styleSheet() == QLatin1String("color: rgb(220, 0, 0);"); }
 
+// A read that failed: the failure is told first, before any word of the
+// changes a first connection dropped, which follows a read only once its
+// failure is over.
+bool readFailureShown(Widget &w)
+{
+    const QString text = w.ui->Dev_Sta_Dsp->text();
+    return failureShown(w) && text != Changes_Dropped_Text(Model_Change::Connected, true)
+           && text != Changes_Dropped_Text(Model_Change::Connected, false);
+}
+
 } // namespace
 
 class TestHostile : public QObject
@@ -186,6 +198,7 @@ class TestHostile : public QObject
     std::unique_ptr<Hostile> h;
     std::vector<fakehid::Keypad *> keypads;
     int saves = 0, checkedRecords = 0, checkedReads = 0;
+    int heldBack = 0, unknown = 0; // flagged records a Save had to hold back; ones the test could not tell
     // Records that went out ahead of a save command that failed, as the wire
     // tells: the keypad may still hold those writes, also once it is opened
     // again, so Save sends them again, off the picture too, until a save
@@ -206,29 +219,59 @@ class TestHostile : public QObject
         if (k != now)
             k = Know::Maybe;
     }
-    static bool readSince(size_t base)
+    // What the layer reads a step made stored. A read stores every layer
+    // it got whole, or nothing: only a layer whose request could not be
+    // sent is skipped. So a read followed by a failure on the banner stored
+    // nothing, unless a request of it failed to go out, or an LED read
+    // after it may have been the failure.
+    enum class Stored { Unread, Nothing, Perhaps, Whole };
+    Stored readOutcome(Widget &w, size_t base, bool linked) const
     {
+        bool read = false, unsent = false, led = false;
         for (size_t i = base; i < fakehid::writes().size(); ++i) {
-            if (isLayerRead(fakehid::writes()[i].bytes))
-                return true;
+            const std::vector<unsigned char> &b = fakehid::writes()[i].bytes;
+            if (isLayerRead(b)) {
+                read = true;
+                unsent = unsent || fakehid::writes()[i].result < 0;
+            } else if (read && isLedRead(b)) {
+                led = true;
+            }
         }
-        return false;
+        if (!read)
+            return Stored::Unread;
+        if (linked && KeyBoard_Connect_Sta == 1 && !readFailureShown(w))
+            return Stored::Whole;
+        return unsent || led ? Stored::Perhaps : Stored::Nothing;
     }
-    // The records a read of generation `newer` fills: stored, or perhaps.
-    void readInto(bool newer, Know stored, bool endsChanges)
+    // The records a read of generation `newer` fills hold the keypad's now,
+    // or perhaps; a View's end the user's changes to them.
+    void readInto(bool newer, Stored stored, bool view)
     {
+        if (stored != Stored::Whole && stored != Stored::Perhaps)
+            return;
         for (int layer = 0; layer < LAYER_COUNT; ++layer) {
             for (int key : readOrder(newer)) {
                 const int index = layer * RECORDS_PER_LAYER + key;
-                if (stored == Know::Yes) {
+                if (stored == Stored::Whole) {
                     held[newer][index] = Know::Yes;
-                    if (endsChanges)
+                    if (view)
                         user[index] = Know::No;
                 } else {
                     mayBe(held[newer][index], Know::Yes);
-                    if (endsChanges)
+                    if (view)
                         mayBe(user[index], Know::No);
                 }
+            }
+        }
+    }
+    // Nothing of the keypad is held for the records a read of generation
+    // `newer` fills: `surely`, or perhaps.
+    void emptied(bool newer, bool surely)
+    {
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            for (int key : readOrder(newer)) {
+                Know &k = held[newer][layer * RECORDS_PER_LAYER + key];
+                k = surely ? Know::No : k == Know::No ? Know::No : Know::Maybe;
             }
         }
     }
@@ -352,7 +395,7 @@ class TestHostile : public QObject
         if (fakehid::writes().size() == before && anyDue) {
             // Refused: the keypad still owed replies, or its handle was dead.
             // Nothing was sent, the banner says so, the edits stay flagged.
-            QVERIFY(failureShown(w));
+            QVERIFY2(failureShown(w), "nothing went out of a Save that had records due, and the banner does not say it was refused");
             for (const Due &d : flagged) {
                 if (d.send == Send::Must)
                     QCOMPARE(int(KeyVale_ModifyFlag[d.layer * RECORDS_PER_LAYER + d.key]), 1);
@@ -400,6 +443,10 @@ class TestHostile : public QObject
                 QCOMPARE((QList<int>{b[1], b[2], b[3]}), (QList<int>{0xFD, d.key, d.layer + 1}));
             }
         }
+        for (const Due &d : flagged) {
+            unknown += d.send == Send::May;
+            heldBack += d.send == Send::Never && KeyVale_ModifyFlag[d.layer * RECORDS_PER_LAYER + d.key] == 1;
+        }
         for (; next < flagged.size(); ++next) {
             const Due &d = flagged[next];
             QVERIFY2(d.send != Send::Must, qPrintable(QStringLiteral("record %1 of layer %2 was not sent: it holds the user's change or the keypad's own")
@@ -420,8 +467,9 @@ class TestHostile : public QObject
     }
 
     // A poll. One that opens a keypad forgets what the window held of the
-    // older keypads' LED records; one that connects may empty the records a
-    // read fills before it reads them; one that reads and reports success
+    // older keypads' LED records. One that connects empties the records its
+    // read fills before it reads them, and one whose model query fails or
+    // goes unanswered may empty them. One that reads and reports success
     // stored every layer.
     void tickChecked(Widget &w)
     {
@@ -431,29 +479,22 @@ class TestHostile : public QObject
         const size_t base = fakehid::writes().size();
         const QByteArray pending(reinterpret_cast<const char *>(Active_Key_Table()), TABLE_SIZE);
         support::tick(w);
-        const bool opened = fakehid::calls().opens != opens;
-        if (opened) {
+        if (fakehid::calls().opens != opens) {
             for (int layer = 0; layer < LAYER_COUNT; ++layer)
                 held[0][layer * RECORDS_PER_LAYER] = Know::No;
         }
         const bool newer = Is_New_Generation();
-        if (linking || opened) {
-            for (bool g : {newerBefore, newer}) {
-                for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-                    for (int key : readOrder(g))
-                        mayBe(held[g][layer * RECORDS_PER_LAYER + key], Know::No);
-                }
-            }
-        }
         modelShownNow();
-        if (!readSince(base))
-            return;
-        if (KeyBoard_Connect_Sta == 1 && !failureShown(w)) {
-            checkStoredTables(linking ? "first connection" : "read again", pending);
-            readInto(newer, Know::Yes, false);
-        } else {
-            readInto(newer, Know::Maybe, false);
+        const Stored stored = readOutcome(w, base, true);
+        if (linking && stored != Stored::Unread) {
+            emptied(newer, true);
+        } else if (linking) {
+            emptied(newerBefore, false);
+            emptied(newer, false);
         }
+        if (stored == Stored::Whole)
+            checkStoredTables(linking ? "first connection" : "read again", pending);
+        readInto(newer, stored, false);
     }
 
     // An edit of the user's: the records it aimed at (the selected key's,
@@ -556,15 +597,11 @@ class TestHostile : public QObject
             const bool linked = KeyBoard_Connect_Sta == 1 && w.ui->Read_Configuration->isEnabled();
             const size_t base = fakehid::writes().size();
             w.ui->Read_Configuration->click();
-            if (!readSince(base))
-                break;
             // What a View stores is the keypad's: the user's changes to it are over.
-            if (linked && !failureShown(w)) {
+            const Stored stored = readOutcome(w, base, linked);
+            if (stored == Stored::Whole)
                 checkStoredTables("View");
-                readInto(Is_New_Generation(), Know::Yes, true);
-            } else {
-                readInto(Is_New_Generation(), Know::Maybe, true);
-            }
+            readInto(Is_New_Generation(), stored, true);
             break;
         }
         case 14: case 15:
@@ -629,7 +666,7 @@ private slots:
     {
         support::resetAll();
         keypads.clear();
-        saves = checkedRecords = checkedReads = 0;
+        saves = checkedRecords = checkedReads = heldBack = unknown = 0;
         std::fill(std::begin(owed), std::end(owed), false);
         std::fill(std::begin(user), std::end(user), Know::No);
         std::fill(std::begin(held[0]), std::end(held[0]), Know::No);
@@ -663,7 +700,9 @@ private slots:
 
         support::verifyLinkInvariants();
         QVERIFY(saves > 0);
-        std::printf("seed %d: %d reads checked, %d records saved\n", seed, checkedReads, checkedRecords);
+        std::printf("seed %d: %d reads checked, %d records saved, %d flagged records held back (neither the user's change "
+                    "nor the keypad's own), %d flagged records it could not tell\n",
+                    seed, checkedReads, checkedRecords, heldBack, unknown);
     }
 };
 
