@@ -362,6 +362,7 @@ class TestHostile : public QObject
             Send send;
         };
         std::vector<Due> flagged;
+        std::vector<std::pair<int, Know>> offPicture; // changes the Save drops, or perhaps
         const bool newer = Is_New_Generation();
         if (KeyBoard_Connect_Sta == 1) {
             for (int layer = 0; layer < LAYER_COUNT; ++layer) {
@@ -380,9 +381,9 @@ class TestHostile : public QObject
                         if (!owed[index])
                             send = Send::Never;
                         if (!owed[index] || keypads == Know::Yes)
-                            user[index] = Know::No;
+                            offPicture.push_back({index, Know::No});
                         else if (keypads == Know::Maybe)
-                            mayBe(user[index], Know::No);
+                            offPicture.push_back({index, Know::Maybe});
                     }
                     flagged.push_back({layer, r, send});
                 }
@@ -391,6 +392,14 @@ class TestHostile : public QObject
         const size_t before = fakehid::writes().size();
         w.ui->download->click();
         ++saves;
+        // A Save refused drops nothing; one that sent nothing may have been.
+        const bool sentAny = fakehid::writes().size() != before;
+        for (const auto &drop : offPicture) {
+            if (drop.second == Know::No && sentAny)
+                user[drop.first] = Know::No;
+            else
+                mayBe(user[drop.first], Know::No);
+        }
         const bool anyDue = std::any_of(flagged.begin(), flagged.end(), [](const Due &d) { return d.send == Send::Must; });
         if (fakehid::writes().size() == before && anyDue) {
             // Refused: the keypad still owed replies, or its handle was dead.
@@ -444,14 +453,16 @@ class TestHostile : public QObject
             }
         }
         for (const Due &d : flagged) {
+            const int index = d.layer * RECORDS_PER_LAYER + d.key;
             unknown += d.send == Send::May;
-            heldBack += d.send == Send::Never && KeyVale_ModifyFlag[d.layer * RECORDS_PER_LAYER + d.key] == 1;
+            heldBack += d.send == Send::Never && (sentAny || !failureShown(w)) && KeyVale_ModifyFlag[index] == 1
+                        && (w.Slot_On_Picture(d.key) || (d.key == 0 && !newer) || owed[index]);
         }
         for (; next < flagged.size(); ++next) {
             const Due &d = flagged[next];
             QVERIFY2(d.send != Send::Must, qPrintable(QStringLiteral("record %1 of layer %2 was not sent: it holds the user's change or the keypad's own")
                                                           .arg(d.key).arg(d.layer + 1)));
-            if ((w.Slot_On_Picture(d.key) || (d.key == 0 && !newer) || owed[d.layer * RECORDS_PER_LAYER + d.key]))
+            if (w.Slot_On_Picture(d.key) || (d.key == 0 && !newer) || owed[d.layer * RECORDS_PER_LAYER + d.key])
                 QCOMPARE(int(KeyVale_ModifyFlag[d.layer * RECORDS_PER_LAYER + d.key]), 1); // held back, it waits for the next Save
         }
         if (failed)
