@@ -15,6 +15,11 @@ class QWidget;
 // own choice.
 QByteArray Desktop_Platform_Choice(int argc, char **argv);
 
+// Before the application is made: the window follows the scale the
+// desktop asks for (on X11 its Xft.dpi), a half rounded down, unless the
+// user gave Qt a scale of their own.
+void Desktop_Follow_Scale();
+
 // Whether the platform lets a window activate itself (Wayland does not).
 bool Desktop_Can_Activate();
 

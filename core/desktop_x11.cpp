@@ -34,6 +34,19 @@ QByteArray Desktop_Platform_Choice(int argc, char **argv)
     return QByteArrayLiteral("xcb;wayland");
 }
 
+void Desktop_Follow_Scale()
+{
+    // Qt heeds QT_ENABLE_HIGHDPI_SCALING=0 and QT_SCALE_FACTOR_ROUNDING_POLICY
+    // over what is set here. A factor the user gives it would not be the
+    // scale: Qt multiplies QT_SCALE_FACTOR by the desktop's, and takes the
+    // desktop's over a QT_SCREEN_SCALE_FACTORS of 1.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR") && qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Rounded up, 1.5 would lay the window of a 1920x1080 screen out at
+    // 960x540, where its fixed font sizes clip its texts.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+}
+
 bool Desktop_Can_Activate()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
