@@ -11,8 +11,8 @@ class QWidget;
 
 // Before the application is made, where the user chose no platform
 // (QT_QPA_PLATFORM, -platform) and the session is Wayland with an X display
-// at hand: the platforms to run on, X11 first; else empty, the toolkit's
-// own choice.
+// that answers: the platforms to run on, X11 first; else empty, the
+// toolkit's own choice.
 QByteArray Desktop_Platform_Choice(int argc, char **argv);
 
 // Before the application is made: the window follows the scale the

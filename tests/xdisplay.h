@@ -372,6 +372,17 @@ private:
     QList<QByteArray> whole;
 };
 
+// The name of an X display that nobody serves: past the numbers servers
+// pick for themselves (each the first that is free), one with no server's
+// socket or lock.
+inline QString deadDisplay()
+{
+    for (int n = 1000;; ++n) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    }
+}
+
 class Processes
 {
 public:
