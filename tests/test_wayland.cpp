@@ -172,10 +172,12 @@ struct Run
     {
         QProcess *later = program(name);
         QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
+        // Read once: a QVERIFY2's message is made whether it fails or not.
+        const QString printed = Processes::printed(later);
         QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
-                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + Processes::printed(later)));
+                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + printed));
         QCOMPARE(traces::untraced(trace(name)), QStringList());
-        QCOMPARE(Processes::printed(later), QString());
+        QCOMPARE(printed, QString());
     }
 };
 
