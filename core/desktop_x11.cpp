@@ -22,7 +22,7 @@ QByteArray Desktop_Platform_Choice(int argc, char **argv)
         return QByteArray();
     // The toolkit's own reading of its arguments: "-platform name" and
     // "-display name", with one dash or two.
-    const char *display = nullptr; // DISPLAY
+    const char *display = nullptr; // none: the one DISPLAY names
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return QByteArray();

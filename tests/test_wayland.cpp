@@ -2,9 +2,10 @@
 // session with its X server (Xwayland), started by the test under a
 // session bus and with a runtime folder of its own. The program, against
 // the emulated keypad, is started as processes with the session's
-// variables and no platform chosen, then with the Wayland platform chosen.
-// What is checked of its window is read from the X server; what the
-// processes print is kept.
+// variables and no platform chosen, then with the Wayland platform chosen,
+// then with no platform chosen and a DISPLAY that nobody serves. What is
+// checked of its window is read from the X server; what the processes
+// print is kept.
 #include "core/desktop.h"
 #include "core/onewindow.h"
 
