@@ -11,9 +11,14 @@ class QWidget;
 
 // Before the application is made, where the user chose no platform
 // (QT_QPA_PLATFORM, -platform) and the session is Wayland with an X display
-// at hand: the platforms to run on, X11 first; else empty, the toolkit's
-// own choice.
+// that answers: the platforms to run on, X11 first; else empty, the
+// toolkit's own choice.
 QByteArray Desktop_Platform_Choice(int argc, char **argv);
+
+// Before the application is made: the window follows the scale the
+// desktop asks for (on X11 its Xft.dpi), a half rounded down, unless the
+// user gave Qt a scale of their own.
+void Desktop_Follow_Scale();
 
 // Whether the platform lets a window activate itself (Wayland does not).
 bool Desktop_Can_Activate();

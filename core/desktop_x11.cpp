@@ -20,18 +20,46 @@ QByteArray Desktop_Platform_Choice(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return QByteArray();
-    // The toolkit's own reading of its arguments: "-platform name", with
-    // one dash or two.
+    // The toolkit's own reading of its arguments: "-platform name" and
+    // "-display name", with one dash or two.
+    const char *display = nullptr; // none: the one DISPLAY names
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return QByteArray();
+        if ((std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0) && i + 1 < argc)
+            display = argv[i + 1];
     }
     // The session type is what takes the toolkit to Wayland; where only
     // WAYLAND_DISPLAY is set it runs on X11 anyway.
     if (qgetenv("XDG_SESSION_TYPE") != "wayland" || qEnvironmentVariableIsEmpty("DISPLAY"))
         return QByteArray();
-    // Wayland still, should the X display not answer.
+    // The toolkit prints its failure to connect before it tries the next
+    // platform: a display that does not answer (its X server gone) is left
+    // out. Its setup handshake is what the platform's connection starts
+    // with, the authorisation included: nothing short of that tells.
+    xcb_connection_t *probe = xcb_connect(display, nullptr);
+    const bool answers = !xcb_connection_has_error(probe);
+    xcb_disconnect(probe);
+    if (!answers) {
+        qCDebug(Quillbox_Log, "the X display %s does not answer: the toolkit chooses the platform",
+                display ? display : qgetenv("DISPLAY").constData());
+        return QByteArray();
+    }
+    // Wayland still, should the display go between here and the toolkit.
     return QByteArrayLiteral("xcb;wayland");
+}
+
+void Desktop_Follow_Scale()
+{
+    // Qt heeds QT_ENABLE_HIGHDPI_SCALING=0 and QT_SCALE_FACTOR_ROUNDING_POLICY
+    // over what is set here. A factor the user gives it would not be the
+    // scale: Qt multiplies QT_SCALE_FACTOR by the desktop's, and takes the
+    // desktop's over a QT_SCREEN_SCALE_FACTORS of 1.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR") && qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Rounded up, 1.5 would lay the window of a 1920x1080 screen out at
+    // 960x540, where its fixed font sizes clip its texts.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
 }
 
 bool Desktop_Can_Activate()

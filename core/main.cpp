@@ -23,6 +23,9 @@ int main(int argc, char **argv)
     const QByteArray platform = Desktop_Platform_Choice(argc, argv);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+    // Qt 5 scales only when asked to: on a desktop that asks for twice the
+    // size the window would read as 1x.
+    Desktop_Follow_Scale();
     QApplication a(argc, argv);
     // A second start brings the running window forward and ends here, before
     // it could search for a keypad.

@@ -8,6 +8,11 @@
 //                                first shown, also the program's own log
 //                                lines ("log ..."), which then stay off the
 //                                terminal
+//                                After each resize the window's layout is
+//                                traced too: "layout ratio=R window=WxH" and
+//                                "NAME=x,y,WxH" for the banner, View, Save,
+//                                the editor and the layer buttons, in the
+//                                window's coordinates
 //   QUILLBOX_START_MINIMISED=1   the window is minimised once it has read
 //                                its keypad, as a user would
 // The keypad is a newer one, 12 keys and 2 knobs, answering a report a
@@ -77,6 +82,19 @@ std::string Window_Line(const char *what, const QWidget *w)
     return line;
 }
 
+std::string Layout_Line(const QWidget *w)
+{
+    QString line = QStringLiteral("layout ratio=%1 window=%2x%3").arg(w->devicePixelRatioF()).arg(w->width()).arg(w->height());
+    for (const char *name : {"Dev_Sta_Dsp", "Read_Configuration", "download", "tabWidget", "Layer1", "Layer2", "Layer3"}) {
+        const auto *child = w->findChild<QWidget *>(QLatin1String(name));
+        if (!child)
+            continue;
+        const QPoint at = child->mapTo(w, QPoint(0, 0));
+        line += QStringLiteral(" %1=%2,%3,%4x%5").arg(QLatin1String(name)).arg(at.x()).arg(at.y()).arg(child->width()).arg(child->height());
+    }
+    return line.toStdString();
+}
+
 class Window_Watch : public QObject
 {
 public:
@@ -98,6 +116,10 @@ protected:
             break;
         case QEvent::Hide:
             Trace_Line(Window_Line("hidden", w));
+            break;
+        case QEvent::Resize:
+            // Once the window's own resize handler has laid it out.
+            QTimer::singleShot(0, w, [w] { Trace_Line(Layout_Line(w)); });
             break;
         case QEvent::WindowStateChange:
             Trace_Line(Window_Line("state", w));

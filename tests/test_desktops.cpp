@@ -1,10 +1,12 @@
 // A second start brings the one window forward under real window managers,
 // also when started from its menu entry by a launcher, whose busy feedback
-// then begins and ends. Each row starts its own X display (Xvfb, on a
-// display number the server picks), a window manager, the program as a
-// process against the emulated keypad, and another application's window or
-// the launcher; the user's clicks and keys go in through the X test
-// extension (xdotool), and everything checked is read from the X server.
+// then begins and ends; the window follows the scale the desktop asks for.
+// Each row starts its own X display (Xvfb, on a display number the server
+// picks), a window manager, the program as a process against the emulated
+// keypad, and another application's window or the launcher; the user's
+// clicks and keys go in through the X test extension (xdotool), and
+// everything checked is read from the X server, or from the program's trace
+// where it is the window's own layout.
 #include "core/onewindow.h"
 
 #include "xdisplay.h"
@@ -14,6 +16,9 @@
 #include <QtTest>
 
 #include <signal.h>
+
+#include <cmath>
+#include <optional>
 
 using namespace xdisplay;
 
@@ -90,6 +95,36 @@ QList<Launch> launches(const QList<QByteArray> &messages)
         }
     }
     return begun;
+}
+
+// The window's layout as the program traced it last, in the window's own
+// pixels: its pixel ratio, its size and where its widgets stand.
+struct Layout
+{
+    qreal ratio = 0;
+    QSize window;
+    std::map<QString, QRect> widgets;
+};
+
+Layout lastLayout(const QStringList &trace)
+{
+    Layout layout;
+    for (int i = trace.size() - 1; i >= 0; --i) {
+        if (!trace[i].startsWith(QLatin1String("layout ")))
+            continue;
+        for (const QString &part : trace[i].split(QLatin1Char(' ')).mid(1)) {
+            const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1);
+            const QStringList n = value.split(QRegularExpression(QStringLiteral("[,x]")));
+            if (key == QLatin1String("ratio"))
+                layout.ratio = value.toDouble();
+            else if (key == QLatin1String("window") && n.size() == 2)
+                layout.window = QSize(n[0].toInt(), n[1].toInt());
+            else if (n.size() == 4)
+                layout.widgets[key] = QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
+        }
+        break;
+    }
+    return layout;
 }
 
 // What the user did before starting the program again.
@@ -288,6 +323,109 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(launches(display.startupMessages()).back().ended, Outside_Ms);
         QCOMPARE(int(display.clients().size()), 1);
     }
+
+    // Under metacity, on a screen whose Xft.dpi is set as a desktop sets
+    // it: the window takes the scale the desktop asks for, a half rounded
+    // down, or the one the user gave Qt. It is then laid out as on a screen
+    // of its pixels divided by that ratio, at 96 dpi.
+    void followsDesktopScale_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<qreal>("ratio");
+        const QString uhd = QStringLiteral("3840x2160"), hd = QStringLiteral("1920x1080");
+        QTest::newRow("3840x2160 at 192") << uhd << 192 << QStringList() << 2.0;
+        QTest::newRow("1920x1080 at 144: a half rounds down") << hd << 144 << QStringList() << 1.0;
+        QTest::newRow("... QT_SCALE_FACTOR_ROUNDING_POLICY=Round")
+            << hd << 144 << QStringList{QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY=Round")} << 2.0;
+        QTest::newRow("3840x2160 at 192, QT_ENABLE_HIGHDPI_SCALING=0")
+            << uhd << 192 << QStringList{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0")} << 1.0;
+        QTest::newRow("... QT_SCALE_FACTOR=1.5") << uhd << 192 << QStringList{QStringLiteral("QT_SCALE_FACTOR=1.5")} << 1.5;
+        QTest::newRow("... QT_SCREEN_SCALE_FACTORS=1") << uhd << 192 << QStringList{QStringLiteral("QT_SCREEN_SCALE_FACTORS=1")} << 1.0;
+    }
+
+    void followsDesktopScale()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, dpi);
+        QFETCH(QStringList, settings);
+        QFETCH(qreal, ratio);
+        if (!reference) {
+            Layout at96;
+            STEP(laidOut(QStringLiteral("1920x1080"), 96, {}, at96));
+            QCOMPARE(at96.ratio, 1.0);
+            reference = at96;
+        }
+        Layout layout;
+        STEP(laidOut(screen, dpi, settings, layout));
+        QCOMPARE(layout.ratio, ratio);
+        // Maximised over the screen's width (laidOut): as wide as that
+        // width at the ratio.
+        QCOMPARE(layout.window.width(), qRound(screen.section(QLatin1Char('x'), 0, 0).toInt() / ratio));
+        // The widgets stand as at 1920x1080 and 96 dpi, in proportion to
+        // the window, within the rounding of the two layouts. (The title
+        // bar metacity draws is not scaled: the window's height is not
+        // quite in proportion to the screen's.)
+        const double sx = double(layout.window.width()) / reference->window.width();
+        const double sy = double(layout.window.height()) / reference->window.height();
+        const int slack = layout.window == reference->window ? 0 : 1 + int(std::ceil(std::max(sx, sy)));
+        QCOMPARE(int(layout.widgets.size()), 7);
+        for (const auto &[name, at] : reference->widgets) {
+            const QRect expected(qRound(at.x() * sx), qRound(at.y() * sy), qRound(at.width() * sx), qRound(at.height() * sy));
+            const QRect got = layout.widgets[name];
+            QVERIFY2(std::abs(got.x() - expected.x()) <= slack && std::abs(got.y() - expected.y()) <= slack
+                         && std::abs(got.width() - expected.width()) <= slack && std::abs(got.height() - expected.height()) <= slack,
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a window of %6x%7; at 96 dpi %8,%9 %10x%11 in %12x%13")
+                                    .arg(name).arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())
+                                    .arg(layout.window.width()).arg(layout.window.height())
+                                    .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                    .arg(reference->window.width()).arg(reference->window.height())));
+        }
+    }
+
+private:
+    // The program under metacity on a screen of `screen` pixels at `dpi`,
+    // with the user's `settings` ("NAME=value"): its layout once it has read
+    // its keypad and is laid out for the size its maximised window has on
+    // the X server, which is the screen's width.
+    void laidOut(const QString &screen, int dpi, const QStringList &settings, Layout &layout)
+    {
+        Display display;
+        QVERIFY2(display.start(QStringLiteral("metacity"), screen, "Xft.dpi: " + QByteArray::number(dpi) + '\n'),
+                 "metacity did not take the display");
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QString trace = runtime.filePath(QStringLiteral("window.trace"));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QUILLBOX_TRACE"), trace);
+        for (const QString &setting : settings)
+            env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+        Processes processes;
+        QProcess *window = processes.start(display, Program, {}, env);
+        xcb_window_t w = XCB_NONE;
+        QSize onServer;
+        auto settled = [&] {
+            const QStringList lines = traces::read(trace);
+            layout = lastLayout(lines);
+            if (!traces::linked(lines) || layout.ratio <= 0 || (w = display.windowOf(window->processId())) == XCB_NONE
+                || !display.hasNetState(w, {Display::State::Maximised_Vert, Display::State::Maximised_Horz}))
+                return false;
+            onServer = display.sizeOf(w);
+            // Qt rounds the window's own pixels to whole ones.
+            return std::abs(layout.window.width() * layout.ratio - onServer.width()) < layout.ratio
+                   && std::abs(layout.window.height() * layout.ratio - onServer.height()) < layout.ratio;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(), qPrintable(QStringLiteral("the window is %1x%2 on the server; its last layout: ratio %3, %4x%5")
+                                                            .arg(onServer.width()).arg(onServer.height()).arg(layout.ratio)
+                                                            .arg(layout.window.width()).arg(layout.window.height())),
+                                  Outside_Ms + Start_Slack_Ms);
+        QCOMPARE(onServer.width(), screen.section(QLatin1Char('x'), 0, 0).toInt());
+        QCOMPARE(window->state(), QProcess::Running);
+    }
+
+    std::optional<Layout> reference; // at 1920x1080 and 96 dpi
 };
 
 QTEST_MAIN(TestDesktops)

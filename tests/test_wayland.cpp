@@ -2,9 +2,10 @@
 // session with its X server (Xwayland), started by the test under a
 // session bus and with a runtime folder of its own. The program, against
 // the emulated keypad, is started as processes with the session's
-// variables and no platform chosen, then with the Wayland platform chosen.
-// What is checked of its window is read from the X server; what the
-// processes print is kept.
+// variables and no platform chosen, then with the Wayland platform chosen,
+// then with no platform chosen and a DISPLAY that nobody serves. What is
+// checked of its window is read from the X server; what the processes
+// print is kept.
 #include "core/desktop.h"
 #include "core/onewindow.h"
 
@@ -141,7 +142,8 @@ struct Run
     Session session;
     Display display;
     Processes processes;
-    QString chosen; // the platform the user chose, if any
+    QString chosen;   // the platform the user chose, if any
+    QString xDisplay; // in place of the session's DISPLAY, if set
 
     void start()
     {
@@ -158,6 +160,8 @@ struct Run
         env.insert(QStringLiteral("QUILLBOX_TRACE"), runtime.filePath(name + QStringLiteral(".trace")));
         if (!chosen.isEmpty())
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), chosen);
+        if (!xDisplay.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), xDisplay);
         return processes.start(display, Program, {}, env, true);
     }
 
@@ -169,10 +173,12 @@ struct Run
     {
         QProcess *later = program(name);
         QVERIFY(later->waitForFinished(ONE_WINDOW_ANSWER_MS + Start_Slack_Ms));
+        // Read once: a QVERIFY2's message is made whether it fails or not.
+        const QString printed = Processes::printed(later);
         QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
-                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + Processes::printed(later)));
+                 qPrintable(QStringLiteral("status %1: ").arg(later->exitCode()) + printed));
         QCOMPARE(traces::untraced(trace(name)), QStringList());
-        QCOMPARE(Processes::printed(later), QString());
+        QCOMPARE(printed, QString());
     }
 };
 
@@ -198,38 +204,54 @@ class TestWayland : public QObject
 
 private slots:
     // Where the window runs: X11 first only on a Wayland session with an X
-    // display, and never in place of a platform the user chose.
+    // display that answers, and never in place of a platform the user
+    // chose. The display that answers is an Xvfb of the test's own.
     void platformChoice_data()
     {
         QTest::addColumn<QByteArray>("sessionType");
-        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QString>("display"); // "answers", "dead" or none
         QTest::addColumn<QByteArray>("chosen");
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("arguments"); // "answers" and "dead" stand for those displays
         QTest::addColumn<QByteArray>("platform");
         const QByteArray both = "xcb;wayland";
-        QTest::newRow("Wayland session, X display") << QByteArray("wayland") << QByteArray(":1") << QByteArray() << QStringList() << both;
+        const QString answers = QStringLiteral("answers"), dead = QStringLiteral("dead");
+        QTest::newRow("Wayland session, X display") << QByteArray("wayland") << answers << QByteArray() << QStringList() << both;
         QTest::newRow("... with other arguments")
-            << QByteArray("wayland") << QByteArray(":1") << QByteArray() << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")} << both;
-        QTest::newRow("... no X display") << QByteArray("wayland") << QByteArray() << QByteArray() << QStringList() << QByteArray();
-        QTest::newRow("... platform chosen") << QByteArray("wayland") << QByteArray(":1") << QByteArray("wayland") << QStringList() << QByteArray();
+            << QByteArray("wayland") << answers << QByteArray() << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")} << both;
+        QTest::newRow("... no X display") << QByteArray("wayland") << QString() << QByteArray() << QStringList() << QByteArray();
+        QTest::newRow("... an X display nobody serves") << QByteArray("wayland") << dead << QByteArray() << QStringList() << QByteArray();
+        QTest::newRow("... -display one that answers") << QByteArray("wayland") << dead << QByteArray()
+                                                       << QStringList{QStringLiteral("-display"), answers} << both;
+        QTest::newRow("... --display one nobody serves") << QByteArray("wayland") << answers << QByteArray()
+                                                         << QStringList{QStringLiteral("--display"), dead} << QByteArray();
+        QTest::newRow("... platform chosen") << QByteArray("wayland") << answers << QByteArray("wayland") << QStringList() << QByteArray();
         QTest::newRow("... -platform")
-            << QByteArray("wayland") << QByteArray(":1") << QByteArray() << QStringList{QStringLiteral("-platform"), QStringLiteral("wayland")}
+            << QByteArray("wayland") << answers << QByteArray() << QStringList{QStringLiteral("-platform"), QStringLiteral("wayland")}
             << QByteArray();
         QTest::newRow("... --platform")
-            << QByteArray("wayland") << QByteArray(":1") << QByteArray() << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")}
+            << QByteArray("wayland") << answers << QByteArray() << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")}
             << QByteArray();
-        QTest::newRow("X11 session") << QByteArray("x11") << QByteArray(":1") << QByteArray() << QStringList() << QByteArray();
-        QTest::newRow("no session type") << QByteArray() << QByteArray(":1") << QByteArray() << QStringList() << QByteArray();
+        QTest::newRow("X11 session") << QByteArray("x11") << answers << QByteArray() << QStringList() << QByteArray();
+        QTest::newRow("no session type") << QByteArray() << answers << QByteArray() << QStringList() << QByteArray();
     }
     void platformChoice()
     {
         QFETCH(QByteArray, sessionType);
-        QFETCH(QByteArray, display);
+        QFETCH(QString, display);
         QFETCH(QByteArray, chosen);
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, platform);
+        if (!answering) {
+            answering = std::make_unique<Display>();
+            QVERIFY2(answering->start(QString()), "Xvfb did not start");
+        }
+        auto name = [&](const QString &which) {
+            return which == QLatin1String("answers") ? answering->environment().value(QStringLiteral("DISPLAY")).toLocal8Bit()
+                   : which == QLatin1String("dead")  ? deadDisplay().toLocal8Bit()
+                                                     : which.toLocal8Bit();
+        };
         const char *names[] = {"XDG_SESSION_TYPE", "DISPLAY", "QT_QPA_PLATFORM"};
-        const QByteArray values[] = {sessionType, display, chosen};
+        const QByteArray values[] = {sessionType, name(display), chosen};
         QByteArray kept[3];
         bool set[3];
         for (int i = 0; i < 3; ++i) {
@@ -239,7 +261,7 @@ private slots:
         }
         std::vector<QByteArray> args{"QUILLBOX"};
         for (const QString &a : arguments)
-            args.push_back(a.toLocal8Bit());
+            args.push_back(name(a));
         std::vector<char *> argv;
         for (QByteArray &a : args)
             argv.push_back(a.data());
@@ -280,13 +302,26 @@ private slots:
         QCOMPARE(window->state(), QProcess::Running);
     }
 
-    // The Wayland platform chosen: it runs the window, and a second start
-    // ends as it should, with nothing printed by either process.
-    void waylandChosen()
+    // The Wayland platform runs the window, chosen by the user or, where
+    // the session's DISPLAY names a display nobody serves (its X server
+    // gone), by the toolkit; a second start ends as it should, with
+    // nothing printed by either process.
+    void onWayland_data()
     {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("deadX");
+        QTest::newRow("Wayland chosen") << QStringLiteral("wayland") << false;
+        QTest::newRow("none chosen, X display nobody serves") << QString() << true;
+    }
+    void onWayland()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, deadX);
         Run run;
         STEP(run.start());
-        run.chosen = QStringLiteral("wayland");
+        run.chosen = chosen;
+        if (deadX)
+            run.xDisplay = deadDisplay();
         QProcess *window = run.program(QStringLiteral("first"));
         QTRY_VERIFY_WITH_TIMEOUT(traces::linked(run.trace(QStringLiteral("first"))), Outside_Ms + Start_Slack_Ms);
         QVERIFY(run.trace(QStringLiteral("first")).contains(QStringLiteral("window shown maximised visible")));
@@ -297,6 +332,9 @@ private slots:
         QCOMPARE(Processes::printed(window), QString());
         QCOMPARE(window->state(), QProcess::Running);
     }
+
+private:
+    std::unique_ptr<Display> answering; // an X display that answers, for platformChoice
 };
 
 QTEST_MAIN(TestWayland)

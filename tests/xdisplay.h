@@ -61,15 +61,18 @@ public:
         }
     }
 
-    // The display server, then the window manager; true once the manager
-    // has taken the screen and offers more than one desktop.
-    bool start(const QString &windowManager)
+    // The display server with a screen of `size`, its resources (as xrdb
+    // reads them: "Xft.dpi: 192") set as a desktop sets them, then the
+    // window manager; true once the manager has taken the screen and offers
+    // more than one desktop. No manager: true once the server answers.
+    bool start(const QString &windowManager, const QString &size = QStringLiteral("1280x800"), const QByteArray &resources = {})
     {
         server.setProcessChannelMode(QProcess::SeparateChannels);
         server.setStandardErrorFile(QProcess::nullDevice());
+        // -noreset: the resources stay when the last client leaves.
         server.start(tool(QStringLiteral("Xvfb")), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                   QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                   QStringLiteral("tcp")});
+                                                   QStringLiteral("0"), size + QStringLiteral("x24"), QStringLiteral("-nolisten"),
+                                                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QByteArray number;
         QDeadlineTimer deadline(Outside_Ms);
         while (!number.endsWith('\n')) {
@@ -84,6 +87,18 @@ public:
         env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
         if (!connect(env))
             return false;
+        if (!resources.isEmpty()) {
+            QProcess xrdb;
+            xrdb.setProcessEnvironment(environment());
+            xrdb.setProcessChannelMode(QProcess::ForwardedChannels);
+            xrdb.start(tool(QStringLiteral("xrdb")), {QStringLiteral("-nocpp"), QStringLiteral("-merge")});
+            xrdb.write(resources);
+            xrdb.closeWriteChannel();
+            if (!xrdb.waitForFinished(Outside_Ms) || xrdb.exitStatus() != QProcess::NormalExit || xrdb.exitCode() != 0)
+                return false;
+        }
+        if (windowManager.isEmpty())
+            return true;
 
         manager.setProcessEnvironment(environment());
         manager.setProcessChannelMode(QProcess::MergedChannels);
@@ -239,6 +254,13 @@ public:
         return pictures;
     }
 
+    // The size of `w` in the display's pixels.
+    QSize sizeOf(xcb_window_t w) const
+    {
+        auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, w), nullptr));
+        return geometry ? QSize(geometry->width, geometry->height) : QSize();
+    }
+
     bool viewable(xcb_window_t w) const
     {
         auto reply = owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, w), nullptr));
@@ -349,6 +371,17 @@ private:
     std::map<xcb_window_t, QByteArray> partial;
     QList<QByteArray> whole;
 };
+
+// The name of an X display that nobody serves: past the numbers servers
+// pick for themselves (each the first that is free), one with no server's
+// socket or lock.
+inline QString deadDisplay()
+{
+    for (int n = 1000;; ++n) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    }
+}
 
 class Processes
 {
