@@ -447,8 +447,10 @@ private slots:
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(openedWindow(starts.trace(QStringLiteral("start"))) || start->state() == QProcess::NotRunning,
                                      ONE_WINDOW_ANSWER_MS + Link_Ms);
-            QVERIFY2(start->state() == QProcess::Running, qPrintable(QStringLiteral("the start ended: ") + Starts::printed(start)));
-            QCOMPARE(Starts::printed(start), QString());
+            // Read once: a QVERIFY2's message is made whether it fails or not.
+            const QString printed = Starts::printed(start);
+            QVERIFY2(start->state() == QProcess::Running, qPrintable(QStringLiteral("the start ended: ") + printed));
+            QCOMPARE(printed, QString());
             // At once: on its first try, or as soon as a lock just written
             // could not be one being written still; never after waiting for
             // a window to answer.
