@@ -271,7 +271,10 @@ class TestHostile : public QObject
         for (int layer = 0; layer < LAYER_COUNT; ++layer) {
             for (int key : readOrder(newer)) {
                 Know &k = held[newer][layer * RECORDS_PER_LAYER + key];
-                k = surely ? Know::No : k == Know::No ? Know::No : Know::Maybe;
+                if (surely)
+                    k = Know::No;
+                else
+                    mayBe(k, Know::No);
             }
         }
     }
@@ -310,7 +313,7 @@ class TestHostile : public QObject
         const bool newer = Is_New_Generation();
         const int count = newer ? 59 : 49, sent = kp->isNewer() ? 59 : 49;
         for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-            for (int key : Layer_Read_Order(newer ? 25 : 15, newer ? 0 : 3, newer)) {
+            for (int key : readOrder(newer)) {
                 const Know change = user[layer * RECORDS_PER_LAYER + key];
                 if (!pending.isEmpty() && change != Know::No) {
                     const int at = layer * LAYER_STRIDE + key * RECORD_SIZE;
@@ -347,6 +350,14 @@ class TestHostile : public QObject
         return kp;
     }
 
+    // What a Save must do with a flagged record.
+    enum class Send { Must, May, Never };
+    struct Due
+    {
+        int layer, key;
+        Send send;
+    };
+
     // Save, checking that the records flagged when it starts go out in
     // layer and record order, each addressed to its own key and layer: each
     // that holds the user's change or the keypad's own, and none that holds
@@ -355,12 +366,6 @@ class TestHostile : public QObject
     // that failed is told.
     void checkedSave(Widget &w)
     {
-        enum class Send { Must, May, Never };
-        struct Due
-        {
-            int layer, key;
-            Send send;
-        };
         std::vector<Due> flagged;
         std::vector<std::pair<int, Know>> offPicture; // changes the Save drops, or perhaps
         const bool newer = Is_New_Generation();
@@ -470,7 +475,7 @@ class TestHostile : public QObject
     }
 
     // Whether record write `b` is the one of `record` (layer, key).
-    template <typename Record> static bool sameRecord(const std::vector<unsigned char> &b, const Record &record, bool newer)
+    static bool sameRecord(const std::vector<unsigned char> &b, const Due &record, bool newer)
     {
         if (record.key == 0 && !newer)
             return b[1] == 0xFE && b[2] == 0xB0 && b[3] == record.layer + 1;
